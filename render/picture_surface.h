@@ -1,0 +1,92 @@
+#pragma once
+// The picture surface: a persistent 24-bit RGB raster that the picture command
+// and the renderer draw on, with the drawing state and primitives they rely
+// on. It knows nothing of any window system; the window shows its pixels.
+//
+// Coordinates are whole pixels, origin at the top left, y growing downwards.
+// A pixel, or the part of a line or polygon, outside the surface is silently
+// not drawn. The draw mode, pen and fill colours and the current drawing
+// position stay as last set, from one call and one picture to the next.
+
+#include <cstdint>
+#include <vector>
+
+namespace selvarin {
+
+// 24-bit colour 0xRRGGBB.
+using Rgb = std::uint32_t;
+constexpr Rgb rgb(unsigned r, unsigned g, unsigned b) { return (r << 16) | (g << 8) | b; }
+// What Point returns for a pixel outside the surface: no 24-bit colour.
+inline constexpr Rgb kNoPixel = 0xFFFFFFFFu;
+
+// Raster operation of every later pixel, line and polygon.
+enum class DrawMode : int {
+  mask_pen = 9,   // the pixel becomes the pixel AND the drawing colour, bit by bit
+  copy_pen = 13,  // the pixel takes the drawing colour
+};
+
+// A polygon vertex: two 32-bit integers, x then y.
+struct PolygonPoint {
+  std::int32_t x;
+  std::int32_t y;
+};
+
+class PictureSurface {
+ public:
+  // width x height pixels (0 or more), all black; copy mode; pen and fill
+  // colour black (the window-text colour); current position (0, 0).
+  explicit PictureSurface(int width = 0, int height = 0);
+
+  // New drawable size in pixels; the image is cleared to black.
+  void resize(int width, int height);
+
+  int ScaleWidth() const { return width_; }   // drawable width, pixels
+  int ScaleHeight() const { return height_; }  // drawable height, pixels
+
+  // Clears the whole surface to its background colour, black.
+  void Cls();
+
+  DrawMode draw_mode() const { return draw_mode_; }
+  void set_draw_mode(DrawMode mode) { draw_mode_ = mode; }
+  Rgb fore_color() const { return fore_color_; }  // ForeColor, the pen colour
+  void set_fore_color(Rgb c) { fore_color_ = c; }
+  Rgb fill_color() const { return fill_color_; }  // FillColor, solid fill
+  void set_fill_color(Rgb c) { fill_color_ = c; }
+  int current_x() const { return current_x_; }  // current drawing position
+  int current_y() const { return current_y_; }
+
+  // Sets one pixel under the draw mode; the current position becomes it.
+  void PSet(int x, int y, Rgb colour);
+  // A one-pixel line from (x1, y1) to (x2, y2), with an explicit colour or the
+  // pen colour; the current position becomes (x2, y2). Which pixels a line
+  // covers, its end pixel included or not, is documented at the definition.
+  void Line(int x1, int y1, int x2, int y2, Rgb colour);
+  void Line(int x1, int y1, int x2, int y2);
+  // The same from the current drawing position.
+  void LineTo(int x2, int y2, Rgb colour);
+  void LineTo(int x2, int y2);
+  // The colour of a pixel, or kNoPixel outside the surface.
+  Rgb Point(int x, int y) const;
+
+  // Fills the closed polygon with FillColor and outlines it with the pen, both
+  // under the draw mode (alternate fill rule). count < 1 draws nothing.
+  void Polygon(const PolygonPoint* points, int count);
+  // Paints with FillColor every pixel connected to (x, y) through its four
+  // side neighbours, up to pixels of the border colour. Not recursive.
+  void FloodFill(int x, int y, Rgb border);
+
+  // The pixels, row by row from the top, width * height values.
+  const std::vector<Rgb>& pixels() const { return pixels_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Rgb> pixels_;
+  DrawMode draw_mode_ = DrawMode::copy_pen;
+  Rgb fore_color_ = 0;
+  Rgb fill_color_ = 0;
+  int current_x_ = 0;
+  int current_y_ = 0;
+};
+
+}  // namespace selvarin

@@ -130,6 +130,12 @@ def main():
     sum_stats(tables, de405_sums(eph, jd, rot, False), jd, lines, "DE405 in full, 1960-2059")
     lines.append("")
 
+    lines.append("Free librations set apart (period; amplitude per sum, arcsec):")
+    for name, m in json.load(open("free_modes.json")).items():
+        amps = ", ".join(f"{k} {np.hypot(*v):.3f}" for k, v in m["sums"].items())
+        lines.append(f"- {name}: {1 / m['frequency'] / 365.25:.2f} years; {amps}")
+    lines.append("")
+
     # Worked example, 1992 April 12 0 h TT.
     ex = (23.440285, 133.161388, -3.229313, 0.0046206)
     s = {k: v[0] for k, v in table_sums(tables, [2448724.5]).items()}
@@ -192,7 +198,33 @@ def main():
     lines.append("| truth | sum | RMS (arcsec) | max (arcsec) | mean (arcsec) |")
     lines.append("|---|---|---|---|---|")
     sum_stats(tables, ti, jdi, lines, "IAU model 1900-2100")
+    with open("REPORT.md", "w") as f:
+        f.write(REPORT_HEAD + "\n".join(lines) + "\n" + REPORT_TAIL)
     print("\n".join(lines))
+
+
+REPORT_HEAD = """# Fit of the libration series tables: report
+
+Written by `evaluate.py` from the committed `ephemeris/libration_series_data.cpp`.
+Sums in arcseconds; table sums minus truth. "DE405 less free librations" is
+the truth the tables were fitted to: DE405 (geocentric Moon, physical
+libration of the principal-axis frame) with the mean ecliptic of date of
+eraEcm06, in the principal-axis frame turned as the data file's header says,
+less DE405's free wobble and free libration in longitude as fitted beside the
+tables (`free_modes.json`). "DE405 in full" keeps the free librations.
+
+"""
+
+REPORT_TAIL = """
+The libration and axis angle are computed by `mirror.py`, an exact copy of
+the last steps of `libration_and_axis`, from the tables' sums and from the
+truth's sums with the same Moon (DE405 or the Swiss Ephemeris, mean ecliptic
+and equinox of date), mean obliquity (eraObl06) and nutation in longitude
+(eraNut06a); the C++ routine gives the mirror's worked example to 1e-6
+degree. The IAU rows use the IAU WGCCRE 2009 rotation model with the Swiss
+Ephemeris Moon; that model itself is good to about 5 arcseconds against
+DE405, which dominates those rows.
+"""
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ import itertools
 import numpy as np
 
 import mirror
-from layout import (DELAUNAY_TABLES, FREQUENCY_TABLES, FIXED_DELAUNAY, FIXED_FREQUENCY,
+from layout import (DELAUNAY_TABLES, FIXED_DELAUNAY, FIXED_FREQUENCY,
                     MULT_RANGES)
 
 SUMS = ("pole_x", "pole_y", "earth_y", "earth_z")
@@ -25,18 +25,6 @@ def canonical_tuples():
         if nz and nz[0] > 0:
             out.append(t)
     return sorted(out)
-
-
-def stretches(fixed, count):
-    """[(lo_key, hi_key, slots)] between consecutive fixed term numbers."""
-    terms = sorted(fixed)
-    out = []
-    for a, b in zip(terms, terms[1:]):
-        if b - a > 1:
-            out.append((fixed[a][-1] if isinstance(fixed[a][-1], tuple) else fixed[a][-1],
-                        fixed[b][-1], b - a - 1))
-    assert terms[0] == 1 and terms[-1] == count
-    return out
 
 
 class Samples:
@@ -107,7 +95,7 @@ def gram(columns_fn, ncols, y, n, chunk=4000):
     return g, b
 
 
-def ols_select(g, b, yy, forced, groups, slots):
+def ols_select(g, b, forced, groups, slots):
     """Orthogonal least squares in Gram space. forced: column indices always
     in; groups[j]: the stretch of candidate j (or -1); slots: free places per
     stretch. Returns the selected candidate indices in selection order."""

@@ -4,18 +4,18 @@ source. Run from this folder: /usr/bin/python3 libration_fit.py
 (see README.md for the packages)."""
 
 import json
-import sys
 import time
 
 import numpy as np
 
 import fit
-import mirror
 import truth
 import write_tables
 from layout import DELAUNAY_TABLES, FIXED_DELAUNAY, FIXED_FREQUENCY, ZERO_POLE_XY_EARTH_Z
 
 STEP_DAYS = 0.5
+# Rounds of choosing the Delaunay terms and the frequency terms beside each other.
+ITERATIONS = 2
 # Starting turn of the principal-axis frame (arcsec about x, y, z); the fit
 # refines it so that the fixed constant terms hold.
 START_ROTATION = (0.0, 0.0, 150.9)
@@ -25,9 +25,13 @@ OUTPUT = "../../ephemeris/libration_series_data.cpp"
 # pole components and in earth_z) and the free libration in longitude
 # (about 2.9 years, in earth_y). Their amplitudes and phases are constants
 # of the ephemeris's fit to laser ranging, not part of the forced libration.
+# Over one century the wobble is not one sinusoid; a second one, searched
+# after the first, takes the rest of it.
 WOBBLE_BAND = (3.0e-5, 6.0e-5)
+WOBBLE_SECOND_BAND = (3.0e-5, 1.0e-4)
 FREE_LONGITUDE_BAND = (0.00088, 0.00100)
-FREE_MODE_SUMS = {"wobble": ("pole_x", "pole_y", "earth_z"), "longitude": ("earth_y",)}
+FREE_MODE_SUMS = {"wobble": ("pole_x", "pole_y", "earth_z"),
+                  "wobble_2": ("pole_x", "pole_y", "earth_z"), "longitude": ("earth_y",)}
 
 SUM_TABLES = {s: [t for t in DELAUNAY_TABLES if t[2] == s] for s in fit.SUMS}
 
@@ -113,7 +117,7 @@ def select_delaunay(prob, extra=None):
 
         log("gram", s, len(cols))
         g, b = fit.gram(columns, len(cols), y, prob.n)
-        picked = fit.ols_select(g, b, y @ y, [], groups, slots)
+        picked = fit.ols_select(g, b, [], groups, slots)
         filled = len(picked)
         log("picked", s, filled, "of", sum(slots))
         chosen[s] = [cols[j] for j in picked]
@@ -205,7 +209,8 @@ def select_pole_frequencies(prob, resid):
     picked = []
 
     def taken_all(chosen):
-        return ([v[4] for v in fixed.values()] + [prob.free_freq["wobble"]] + picked +
+        return ([v[4] for v in fixed.values()] + [prob.free_freq["wobble"]] +
+                [prob.free_freq["wobble_2"]] + picked +
                 [f for (_, fs) in chosen.values() for f in fs])
 
     for a, b in zip(terms, terms[1:]):
@@ -340,15 +345,25 @@ def residuals(prob, cols, amps, rot_step=np.zeros(3)):
 def find_free_modes(prob, res):
     span = prob.samples.days[-1] - prob.samples.days[0]
     step = 1.0 / (40 * span)
-    for mode, band in (("wobble", WOBBLE_BAND), ("longitude", FREE_LONGITUDE_BAND)):
+    days = prob.samples.days
+    res = dict(res)
+    for mode, band in (("wobble", WOBBLE_BAND), ("wobble_2", WOBBLE_SECOND_BAND),
+                       ("longitude", FREE_LONGITUDE_BAND)):
         freqs = np.arange(band[0], band[1], step)
+        for f in prob.free_freq.values():
+            freqs = freqs[np.abs(freqs - f) >= 0.5 / span]
         score = np.zeros(freqs.size)
         for s in FREE_MODE_SUMS[mode]:
-            a, b = fit.periodogram(res[s], prob.samples.days, freqs)
+            a, b = fit.periodogram(res[s], days, freqs)
             score += a ** 2 + b ** 2
         i = int(np.argmax(score))
-        prob.free_freq[mode] = float(freqs[i])
-        log("free mode", mode, freqs[i], "period (years)", 1 / freqs[i] / 365.25)
+        f = float(freqs[i])
+        prob.free_freq[mode] = f
+        ph = fit.TWO_PI * f * days
+        a = np.column_stack([np.sin(ph), np.cos(ph)])
+        for s in FREE_MODE_SUMS[mode]:
+            res[s] = res[s] - a @ np.linalg.lstsq(a, res[s], rcond=None)[0]
+        log("free mode", mode, f, "period (years)", 1 / f / 365.25)
 
 
 def main():
@@ -361,7 +376,6 @@ def main():
 
     chosen = select_delaunay(prob)
     # Residual of the Delaunay fit, for the frequency search.
-    zero_pole = []
     cols, amps, rs = joint_fit(prob, chosen, [], [])
     res = residuals(prob, cols, amps, rs)
     for s in fit.SUMS:
@@ -379,38 +393,53 @@ def main():
     pole_t = select_pole_frequencies(prob, res)
     pole, ey = refine_phases(prob, res, pole_t, ey_f)
 
-    for it in range(2):
+    best = None
+    for it in range(ITERATIONS + 1):
         cols, amps, rs = joint_fit(prob, chosen, pole, ey)
         res = residuals(prob, cols, amps, rs)
-        log("iteration", it, "rotation", prob.rot + rs,
-            {s: round(float(np.sqrt(np.mean(res[s] ** 2))), 3) for s in fit.SUMS})
-        if it == 0:
-            # Choose the Delaunay terms again, now beside the frequency terms.
-            extra = {}
-            for s in fit.SUMS:
-                nd = len(chosen[s])
-                extra[s] = cols[s][:, nd:] @ amps[s][nd:]
-            chosen = select_delaunay(prob, extra)
+        rms = {s: float(np.sqrt(np.mean(res[s] ** 2))) for s in fit.SUMS}
+        log("iteration", it, "rotation", prob.rot + rs, {s: round(v, 3) for s, v in rms.items()})
+        # Keep the round whose residual is smallest over the four sums.
+        score = sum(v ** 2 for v in rms.values())
+        if best is None or score < best[0]:
+            best = (score, chosen, pole, ey, amps, {s: prob.free[s].copy() for s in fit.SUMS})
+        if it == ITERATIONS:
+            break
+        # Choose the Delaunay terms again, beside the frequency terms ...
+        extra = {}
+        for s in fit.SUMS:
+            nd = len(chosen[s])
+            extra[s] = cols[s][:, nd:] @ amps[s][nd:]
+        chosen = select_delaunay(prob, extra)
+        cols, amps, rs = joint_fit(prob, chosen, pole, ey)
+        # ... then the frequency terms beside the new Delaunay terms.
+        res = residuals(prob, cols, amps, rs)
+        for s in fit.SUMS:
+            nd = len(chosen[s])
+            res[s] = res[s] + cols[s][:, nd:] @ amps[s][nd:]
+        ey_f = select_earth_y_frequencies(prob, res["earth_y"])
+        pole_t = select_pole_frequencies(prob, res)
+        pole, ey = refine_phases(prob, res, pole_t, ey_f)
 
-    state = {"rotation": list(prob.rot + rs), "chosen": {s: chosen[s] for s in fit.SUMS},
-             "pole": pole, "earth_y": ey,
-             "amps": {s: list(amps[s]) for s in fit.SUMS}}
-    with open("fit_state.json", "w") as f:
-        json.dump(state, f, default=lambda o: o.tolist() if hasattr(o, "tolist") else str(o))
+    _, chosen, pole, ey, amps, prob.free = best
+    log("kept the round with residual", best[0])
     write_free_modes(prob)
-    build_and_write(prob, chosen, pole, ey, amps, prob.rot + rs)
+    build_and_write(prob, chosen, pole, ey, amps, prob.rot)
 
 
 def write_free_modes(prob):
     """The free librations fitted beside the tables, for evaluate.py."""
     days = prob.samples.days
-    out = {}
-    for mode, f in prob.free_freq.items():
-        ph = fit.TWO_PI * f * days
-        a = np.column_stack([np.sin(ph), np.cos(ph)])
-        out[mode] = {"frequency": f, "sums": {
-            s: list(np.linalg.lstsq(a, prob.free[s], rcond=None)[0])
-            for s in FREE_MODE_SUMS[mode]}}
+    out = {m: {"frequency": f, "sums": {}} for m, f in prob.free_freq.items()}
+    for s in fit.SUMS:
+        modes = [m for m in prob.free_freq if s in FREE_MODE_SUMS[m]]
+        if not modes:
+            continue
+        a = np.column_stack([fn(fit.TWO_PI * prob.free_freq[m] * days)
+                             for m in modes for fn in (np.sin, np.cos)])
+        x = np.linalg.lstsq(a, prob.free[s], rcond=None)[0]
+        for i, m in enumerate(modes):
+            out[m]["sums"][s] = [float(x[2 * i]), float(x[2 * i + 1])]
     with open("free_modes.json", "w") as fh:
         json.dump(out, fh, indent=1)
 
@@ -450,8 +479,6 @@ def build_and_write(prob, chosen, pole, ey, amps, rotation):
         "free librations (free wobble, free libration in longitude) are fitted",
         "beside the tables and left out of them (free_modes.json of the tool).",
     ])
-    with open("tables.json", "w") as f:
-        json.dump({"delaunay": delaunay, "frequency": frequency, "rotation": list(rotation)}, f)
     log("written", OUTPUT)
 
 

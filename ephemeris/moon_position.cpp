@@ -15,25 +15,13 @@ struct SeriesElements {
   double d, m, m_prime, f, e;
 };
 
+// Element letters of lunar_series_term::order, in the order of SeriesElements.
+constexpr std::string_view kLunarElements = "DMPF";
+
 double term_argument(const lunar_series_term& term, const SeriesElements& el) {
-  return series_argument(
-      term.order,
-      [&](char c) -> double {
-        switch (c) {
-          case 'D': return term.d;
-          case 'M': return term.m;
-          case 'P': return term.m_prime;
-          default: return term.f;
-        }
-      },
-      [&](char c) {
-        switch (c) {
-          case 'D': return el.d;
-          case 'M': return el.m;
-          case 'P': return el.m_prime;
-          default: return el.f;
-        }
-      });
+  return series_argument(term.order, kLunarElements,
+                         std::array<int, 4>{term.d, term.m, term.m_prime, term.f},
+                         std::array<double, 4>{el.d, el.m, el.m_prime, el.f});
 }
 
 // coefficient, E * coefficient or E^2 * coefficient: the weight is formed

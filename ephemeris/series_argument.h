@@ -5,19 +5,26 @@
 // to reproduce the last digits; the tables therefore carry the written order
 // of their operands besides the multipliers.
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace selvarin {
 
-// Sums multiplier_of(c) * value_of(c) for each element letter c of order,
-// left to right, starting from the first operand. The result is degrees and
-// is never reduced: a combined argument can reach several full turns.
-// Adding k * x for a negative k is exactly the subtraction of |k| * x.
-template <class MultiplierOf, class ValueOf>
-constexpr double series_argument(std::string_view order, MultiplierOf multiplier_of,
-                                 ValueOf value_of) {
+// For each element letter c of order, left to right, adds multipliers[i] *
+// values[i], where i is the place of c in alphabet. The result is degrees
+// and is never reduced: a combined argument can reach several full turns.
+// Adding k * x for a negative k is exactly the subtraction of |k| * x, and
+// 0 + x is x, so the first operand enters unchanged.
+template <std::size_t N>
+constexpr double series_argument(std::string_view order, std::string_view alphabet,
+                                 const std::array<int, N>& multipliers,
+                                 const std::array<double, N>& values) {
   double argument = 0;
-  for (char element : order) argument = argument + multiplier_of(element) * value_of(element);
+  for (char c : order) {
+    const std::size_t i = alphabet.find(c);
+    argument = argument + multipliers[i] * values[i];
+  }
   return argument;
 }
 

@@ -14,27 +14,14 @@ struct NutationElements {
   double L, Lp, M, Mp, Om;
 };
 
+// Element letters of nutation_term::order, in the order of NutationElements.
+constexpr std::string_view kNutationElements = "LlMmO";
+
 double nutation_argument(const nutation_term& term, const NutationElements& el) {
-  return series_argument(
-      term.order,
-      [&](char c) -> double {
-        switch (c) {
-          case 'L': return term.sun_longitude;
-          case 'l': return term.moon_longitude;
-          case 'M': return term.sun_anomaly;
-          case 'm': return term.moon_anomaly;
-          default: return term.node;
-        }
-      },
-      [&](char c) {
-        switch (c) {
-          case 'L': return el.L;
-          case 'l': return el.Lp;
-          case 'M': return el.M;
-          case 'm': return el.Mp;
-          default: return el.Om;
-        }
-      });
+  return series_argument(term.order, kNutationElements,
+                         std::array<int, 5>{term.sun_longitude, term.moon_longitude,
+                                            term.sun_anomaly, term.moon_anomaly, term.node},
+                         std::array<double, 5>{el.L, el.Lp, el.M, el.Mp, el.Om});
 }
 
 // Arcseconds, summed in table order from term 1.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ephemeris/libration_tables.h"
 #include "ephemeris/observing_geometry.h"
 #include "ephemeris/picture_command.h"
 #include "render/window_services.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
   const std::string east_west = argv[8], north_south = argv[11];
   if ((east_west != "E" && east_west != "W") || (north_south != "N" && north_south != "S"))
     return usage();
+
+  // The libration tables are filled at the program's load, as in the window.
+  load_libration_tables();
 
   // The eleven field texts in the order of InputField.
   char* fields[kInputFieldCount] = {argv[1], argv[2],  argv[3],  argv[4],  argv[5], argv[6],

@@ -4,7 +4,7 @@
 // an abridged lunar theory with epoch 1900: six mean elements as cubic
 // polynomials of time, thirteen additive terms on five of them and three
 // trigonometric series of 50, 45 and 30 terms.
-// After J. Meeus, Astronomical Formulae for Calculators, chapter 30.
+// In the manner of J. Meeus, Astronomical Formulae for Calculators.
 //
 // Every formula is evaluated left to right in double precision; T^2, T^3 and
 // E^2 are taken with std::pow; series arguments go to sine and cosine through

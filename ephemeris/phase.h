@@ -2,7 +2,7 @@
 // The Moon's phase from geocentric quantities, and the position angle of the
 // midpoint of the bright limb as the observer sees it, from the topocentric
 // place of the Moon.
-// After J. Meeus, Astronomical Formulae for Calculators, chapters 31 and 32.
+// In the manner of J. Meeus, Astronomical Formulae for Calculators.
 
 namespace selvarin {
 

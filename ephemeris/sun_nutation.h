@@ -4,7 +4,7 @@
 // ascension and declination, and the Sun's apparent longitude, right
 // ascension, declination and distance. An abridged solar theory referred to
 // the mean equinox of date, time T in Julian centuries of TT from JD 2415020.
-// After J. Meeus, Astronomical Formulae for Calculators, chapters 15, 16, 18.
+// In the manner of J. Meeus, Astronomical Formulae for Calculators.
 //
 // Formulas are evaluated left to right, powers with std::pow, combined
 // arguments formed in degrees and never reduced before sine or cosine.

@@ -2,8 +2,8 @@
 // Time scales of a request, the observer's geocentric coordinates, the
 // sidereal time and hour angle, and the correction of the geocentric
 // libration and axis angle for the observer's place.
-// After J. Meeus, Astronomical Formulae for Calculators, chapters 7, 11
-// and 31; the sidereal time after Astronomical Algorithms, chapter 12.
+// In the manner of J. Meeus, Astronomical Formulae for Calculators; the
+// sidereal time is the IAU 1982 expression of the mean sidereal time.
 
 #include <cstdint>
 

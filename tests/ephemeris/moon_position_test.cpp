@@ -10,9 +10,9 @@ namespace {
 using testing::expect_printed_values;
 using testing::PrintedValue;
 
-// Expected values: the worked examples of the lunar theory (J. Meeus,
-// Astronomical Formulae for Calculators, chapter 30, example for 1992
-// April 12 at 0 h TT and its epoch T = 0), printed to six decimals.
+// Expected values: the worked examples that come with this abridged lunar
+// theory, for 1992 April 12 at 0 h TT and for its epoch T = 0, printed to
+// six decimals.
 TEST(MoonGeocentricPosition, WorkedExample1992April12) {
   const MoonGeocentricPosition p = moon_geocentric_position(0.9227789185489391);
   const PrintedValue rows[] = {

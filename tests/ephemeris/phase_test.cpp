@@ -19,8 +19,8 @@ constexpr double kMoonParallax = 0.991970;
 constexpr double kSunLongitude = 22.330658, kSunRa = 20.649251, kSunDec = 8.693228;
 constexpr double kMoonRa = 134.687174, kMoonDec = 13.768530;
 
-// Expected values: that worked example (J. Meeus, Astronomical Formulae for
-// Calculators, chapters 31 and 32), printed to six decimals.
+// Expected values: the worked example that comes with these phase and
+// bright-limb formulas, printed to six decimals.
 TEST(Phase, WorkedExample1992April12) {
   const double psi = elongation(kMoonLongitude, kMoonLatitude, kSunLongitude);
   const double i = phase_angle(psi, kMoonMeanAnomaly, kSunMeanAnomaly);

@@ -21,8 +21,8 @@ constexpr double kNodeLongitude = 274.399583;
 constexpr double kMoonLongitude = 133.161388;
 constexpr double kMoonLatitude = -3.229313;
 
-// Expected values: that worked example (J. Meeus, Astronomical Formulae for
-// Calculators, chapters 15, 16 and 18), printed to the decimals given.
+// Expected values: the worked example that comes with this solar theory and
+// nutation, printed to the decimals given.
 TEST(SunAndNutation, WorkedExample1992April12) {
   const SunMeanLongitude sun = sun_mean_longitude(kT);
   const Nutation n = nutation(kT, sun.sun_mean_longitude, kMoonMeanLongitude, kSunMeanAnomaly,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ephemeris/calendar.h"
+#include "ephemeris/time_scales.h"
 #include "printed_value.h"
 
 namespace selvarin {
@@ -59,6 +61,15 @@ TEST(MoonGeocentricPosition, LongitudeIsNotReduced) {
       {"moon_longitude", p.moon_longitude, -2.863460, 6},
   };
   expect_printed_values(rows);
+}
+
+TEST(MoonGeocentricPosition, LongitudeMayExceedATurn) {
+  // 1993 September 2 at 22 h TT: L' lies just below 360 and the series sum
+  // is positive, so the longitude is handed on above 360.
+  const MoonGeocentricPosition p =
+      moon_geocentric_position(centuries_since_1900(julian_day(1993, 9, 2, 22, 0)));
+  EXPECT_GT(p.moon_mean_longitude, 359);
+  EXPECT_GT(p.moon_longitude, 360);
 }
 
 TEST(MoonGeocentricPosition, ElementsBeforeNineteenHundredAreReduced) {

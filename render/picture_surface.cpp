@@ -274,17 +274,15 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
   };
   std::vector<Run> runs;
 
-  auto open = [&](int px, int py) {
-    if (px < 0 || py < 0 || px >= width_ || py >= height_) return false;
-    const Rgb p = pixels_[index_of(px, py)];
-    return p != border && p != kReachedMark;
+  auto open_in = [&](const Rgb* row, int px) {
+    return px >= 0 && px < width_ && row[px] != border && row[px] != kReachedMark;
   };
   auto paint_run = [&](int py, int x_first, int x_last) {
     Rgb* row = pixels_.data() + index_of(0, py);
     std::fill(row + x_first, row + x_last + 1, paint);
     if (!paint_directly) runs.push_back({py, x_first, x_last});
   };
-  if (!open(x, y)) return;
+  if (!open_in(pixels_.data() + index_of(0, y), x)) return;
 
   // Span fill: each entry is a run [x1, x2] of row y already known to lie
   // next to painted pixels of row y - dy; the row is scanned along the run
@@ -300,10 +298,11 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     Span s = stack.back();
     stack.pop_back();
     if (s.y < 0 || s.y >= height_) continue;
+    const Rgb* row = pixels_.data() + index_of(0, s.y);
     int x1 = s.x1;
     int left = x1;
-    if (open(x1, s.y)) {
-      while (open(left - 1, s.y)) --left;
+    if (open_in(row, x1)) {
+      while (open_in(row, left - 1)) --left;
       if (left < x1) {
         paint_run(s.y, left, x1 - 1);
         stack.push_back({left, x1 - 1, s.y - s.dy, -s.dy});
@@ -311,12 +310,12 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     }
     while (x1 <= s.x2) {
       const int run_start = x1;
-      while (open(x1, s.y)) ++x1;
+      while (open_in(row, x1)) ++x1;
       if (x1 > run_start) paint_run(s.y, run_start, x1 - 1);
       if (x1 > left) stack.push_back({left, x1 - 1, s.y + s.dy, s.dy});
       if (x1 - 1 > s.x2) stack.push_back({s.x2 + 1, x1 - 1, s.y - s.dy, -s.dy});
       ++x1;
-      while (x1 < s.x2 && !open(x1, s.y)) ++x1;
+      while (x1 < s.x2 && !open_in(row, x1)) ++x1;
       left = x1;
     }
   }

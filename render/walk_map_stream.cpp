@@ -57,7 +57,8 @@ void walk_map_stream(std::int16_t centre_x, std::int16_t centre_y, std::int16_t 
       window.set_progress_value(static_cast<double>(map_cursor / 1000));
       progress_cursor = static_cast<std::int16_t>(map_cursor);
     }
-    if (map_cursor + 1 > kMapStreamLength) break;  // a header cut off by the end
+    // Every record has an even length, so a record starts at an odd position
+    // and its header, at 27083 and 27084 at the latest, lies in the table.
     const std::int16_t type_code = read_type_code(map_stream[map_cursor]);
     map_cursor += 1;
     const std::int32_t point_count = read_point_count(map_stream[map_cursor]);

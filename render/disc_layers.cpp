@@ -16,6 +16,7 @@ int half_chord(int radius, int i) {
 // drawable size up to 8000 x 8000 every one of them fits 16 bits.
 void draw_white_disc(std::int16_t centre_x, std::int16_t centre_y, std::int16_t disc_radius,
                      PictureSurface& picture) {
+  if (disc_radius <= 0) return;
   const int cx = centre_x, cy = centre_y;
   for (int i = 0; i <= disc_radius; ++i) {
     const int j = half_chord(disc_radius, i);
@@ -26,6 +27,7 @@ void draw_white_disc(std::int16_t centre_x, std::int16_t centre_y, std::int16_t 
 
 void draw_rim_circle(std::int16_t centre_x, std::int16_t centre_y, std::int16_t disc_radius,
                      Rgb colour, PictureSurface& picture) {
+  if (disc_radius <= 0) return;
   const int cx = centre_x, cy = centre_y;
   for (int i = 0; i <= disc_radius; ++i) {
     const int j = half_chord(disc_radius, i);

@@ -11,9 +11,8 @@ namespace selvarin {
 inline constexpr int kInt16Min = std::numeric_limits<std::int16_t>::min();
 inline constexpr int kInt16Max = std::numeric_limits<std::int16_t>::max();
 
-// True when v is a finite value within the 16-bit range once rounded.
+// True when v, a whole number, lies within the 16-bit range (false for NaN).
 inline bool fits_int16(double v) { return v >= kInt16Min && v <= kInt16Max; }
-inline bool fits_int16(int v) { return v >= kInt16Min && v <= kInt16Max; }
 
 // floor(v + 0.5), the rounding of every computed picture coordinate, held as
 // a 16-bit integer; a value beyond 16 bits saturates, a NaN gives 0.
@@ -23,9 +22,5 @@ inline std::int16_t round_half_up_int16(double v) {
   if (r > kInt16Max) return static_cast<std::int16_t>(kInt16Max);
   return static_cast<std::int16_t>(r);
 }
-
-// nearest(v): ties to the even integer (the default rounding mode), the
-// rounding of the disc's half-chords. Here v lies in [0, 32767].
-inline int nearest_half_chord(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace selvarin

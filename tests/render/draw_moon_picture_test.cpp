@@ -83,6 +83,44 @@ TEST(DrawMoonPicture, PutsTheMarkerOnTheLimbForBothOrientations) {
   }
 }
 
+// Source: the umbra centre lies dist = 40 pixels towards shadow_pa 90 south
+// up and the opposite way north up: a radius of 50 pixels for 15 arcminutes
+// is 0.3 arcminute per pixel, so 40 pixels are 0.2 degree in right
+// ascension on the equator and an umbra radius of 0.9 arcminute is 3 pixels.
+TEST(DrawMoonPicture, LaysTheUmbraByTheOrientationOption) {
+  testing::MapStreamGuard guard;
+  struct Case {
+    const char* name;
+    bool north_up;
+    int ux, other_x;
+  };
+  const Case cases[] = {{"south up", false, 100, 20}, {"north up", true, 20, 100}};
+  for (const Case& c : cases) {
+    MoonPictureGeometry g;
+    g.illum_fraction = 1;
+    g.centre_x = g.centre_y = 60;
+    g.disc_radius = 50;
+    g.in_shadow = true;
+    g.moon_semidiameter = 15;
+    g.moon_ra = 100.2;
+    g.shadow_ra = 100;
+    g.umbra_radius = 0.9;
+    g.shadow_pa = 90;
+    testing::RenderWindowDouble window(c.north_up, 121, 121);
+    draw_moon_picture(g, window.picture(), window);
+    const PictureSurface& p = window.picture();
+    const Rgb umbra = rgb(180, 180, 175);
+    EXPECT_EQ(p.Point(c.ux, 60), umbra) << c.name;
+    EXPECT_EQ(p.Point(c.ux + 3, 60), umbra) << c.name;
+    EXPECT_EQ(p.Point(c.ux + 4, 60), kDiscWhite) << c.name;
+    EXPECT_EQ(p.Point(c.ux, 63), umbra) << c.name;
+    EXPECT_EQ(p.Point(c.ux, 64), kDiscWhite) << c.name;
+    EXPECT_EQ(p.Point(c.other_x, 60), kDiscWhite) << c.name;
+    EXPECT_EQ(p.fore_color(), umbra) << c.name;
+    EXPECT_EQ(p.draw_mode(), DrawMode::copy_pen) << c.name;
+  }
+}
+
 // The map lies between the grey and the white rim: a fill seed fills the disc
 // grey up to the grey rim, which is then white again.
 TEST(DrawMoonPicture, DrawsTheMapBetweenTheTwoRims) {

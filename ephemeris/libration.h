@@ -17,3 +17,35 @@ bool libration_and_axis(double ephemeris_julian_day, double mean_obliquity,
                         double& axis_pa);
 
 }  // namespace selvarin
+
+// The stages of libration_and_axis, for the developer tools and the tests.
+namespace selvarin {
+
+// The fundamental arguments (degrees) of the Delaunay series at an ephemeris
+// Julian day (TT). Each linear part is reduced to [0, 360) and the T^2 and T^3
+// parts added afterwards, not reduced again.
+struct LibrationArguments {
+  double centuries_since_j2000;           // T, Julian centuries from J2000.0
+  double libration_elongation;            // D
+  double libration_argument_of_latitude;  // F
+  double libration_sun_anomaly;           // M
+  double libration_moon_anomaly;          // M'
+};
+LibrationArguments libration_arguments(double ephemeris_julian_day);
+
+// The four sums of the ten tables (arcseconds), in the Moon-fixed frame.
+struct LibrationSums {
+  double ecliptic_pole_x;
+  double ecliptic_pole_y;
+  double earth_dir_y;
+  double earth_dir_z;
+};
+LibrationSums libration_sums(double ephemeris_julian_day);
+
+// Right ascension-like angle of the Moon (degrees, [0, 360)) that the axis
+// angle uses, from lambda' = moon_longitude - nutation_longitude, the latitude
+// and the mean obliquity (all degrees).
+double axis_moon_ra(double mean_obliquity, double moon_longitude, double moon_latitude,
+                    double nutation_longitude);
+
+}  // namespace selvarin

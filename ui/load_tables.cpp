@@ -1,0 +1,7 @@
+#include "ui/load_tables.h"
+
+namespace selvarin {
+
+void load_tables() {}
+
+}  // namespace selvarin

@@ -11,6 +11,11 @@
 
 namespace selvarin::testing {
 
+// A request that passes every check: 2000 January 1, 12:00 UT, 5° 12′ E,
+// 52° 4′ N, 10 m, position angle 90.
+inline const std::array<std::string, kInputFieldCount> kValidFields = {
+    "2000", "1", "1", "12", "0", "5", "12", "52", "4", "10", "90"};
+
 class FakeWindow : public WindowServices {
  public:
   explicit FakeWindow(int width = 329, int height = 329) : surface_(width, height) {}

@@ -12,10 +12,9 @@ namespace selvarin {
 namespace {
 
 using testing::FakeWindow;
+using testing::kValidFields;
 using enum InputField;
 
-const std::array<std::string, kInputFieldCount> kValidFields = {
-    "2000", "1", "1", "12", "0", "5", "12", "52", "4", "10", "90"};
 
 FakeWindow ready_window() {
   FakeWindow window;

@@ -11,12 +11,9 @@ namespace selvarin {
 namespace {
 
 using testing::FakeWindow;
+using testing::kValidFields;
 using enum InputField;
 
-// A request that passes every check: 2000 January 1, 12:00 UT, 5° 12′ E,
-// 52° 4′ N, 10 m, position angle 90.
-const std::array<std::string, kInputFieldCount> kValidFields = {
-    "2000", "1", "1", "12", "0", "5", "12", "52", "4", "10", "90"};
 
 struct FieldChange {
   InputField field;

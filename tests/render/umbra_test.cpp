@@ -79,7 +79,9 @@ TEST(UmbraDisc, DrawsNothingBeyondSixteenBitsOrWithoutSemidiameter) {
     c.change(g);
     UmbraDisc disc;
     EXPECT_EQ(umbra_disc(g, true, disc), c.drawn) << c.name;
-    if (c.drawn) EXPECT_EQ(disc.ux, c.ux) << c.name;
+    if (c.drawn) {
+      EXPECT_EQ(disc.ux, c.ux) << c.name;
+    }
   }
 }
 

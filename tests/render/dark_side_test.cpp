@@ -73,6 +73,29 @@ TEST(DrawDarkSide, CoversTheNightSide) {
   }
 }
 
+// On an all-white picture the half-lit polygon shows its reach: the left half
+// of the circle of radius R + 1, one pixel beyond the disc, so that it also
+// covers the rim on the night side. Its vertices are whole pixels, hence the
+// half-pixel margins.
+TEST(DrawDarkSide, ReachesOnePixelBeyondTheDisc) {
+  PictureSurface picture(kSize, kSize);
+  testing::paint_all(picture, kDiscWhite);
+  draw_dark_side(0.5, 90, kCentre, kCentre, kRadius, picture);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const int dx = x - kCentre, dy = y - kCentre;
+      const double r = std::hypot(dx, dy);
+      const bool dimmed = picture.Point(x, y) == kDarkSideDim;
+      if (dx <= 0 && r <= kRadius + 0.5) {
+        EXPECT_TRUE(dimmed) << dx << ", " << dy;
+      }
+      if (dx > 0 || r > kRadius + 1.5) {
+        EXPECT_FALSE(dimmed) << dx << ", " << dy;
+      }
+    }
+  }
+}
+
 // Source: at k = 1 the terminator coincides with the limb half circle of
 // radius R + 1: the polygon has no area and only its black outline is drawn,
 // along that half circle opposite the bright limb. Its vertices are whole

@@ -27,6 +27,8 @@ namespace {
 // Client area under the menu bar, twips.
 constexpr int kClientWidthTwips = 9435;
 constexpr int kClientHeightTwips = 6735;
+// Size of the font of every control, points.
+constexpr double kFontPoints = 8;
 // Highest value of the progress bar: one step per part of the map walk.
 constexpr int kProgressMaximum = 27;
 
@@ -206,6 +208,13 @@ void CollectForm::build_controls() {
     w->setGeometry(px(r.left), px(r.top), px(r.width), px(r.height));
   };
 
+  // The layout in twips was made for an 8-point system font; with a larger
+  // default the captions would not fit their labels.
+  QFont small = font();
+  small.setPointSizeF(kFontPoints);
+  setFont(small);
+  menuBar()->setFont(small);
+
   auto* client = new QWidget(this);
   client->setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips));
   setCentralWidget(client);
@@ -378,6 +387,18 @@ bool CollectForm::eventFilter(QObject* watched, QEvent* event) {
     QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
     for (QAction* a : actions())
       if (a->shortcut().matches(pressed) == QKeySequence::ExactMatch) return true;
+  } else if (event->type() == QEvent::FocusIn) {
+    // Tab enters an option group at its selected button.
+    auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+      for (int i = 0; i < static_cast<int>(options_.size()); ++i) {
+        QRadioButton* partner = options_[i ^ 1];  // the pairs stand at 0-1, 2-3, 4-5
+        if (watched == options_[i] && !options_[i]->isChecked() && partner->isChecked()) {
+          partner->setFocus(reason);
+          return true;
+        }
+      }
+    }
   } else if (event->type() == QEvent::KeyPress) {
     int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -4,7 +4,7 @@
 #include "ephemeris/picture_command.h"
 #include "ui/collect_form.h"
 #include "ui/load_tables.h"
-#include "ui/program_icon.h"
+#include "ui/window_look.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

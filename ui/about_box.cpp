@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/program_icon.h"
+#include "ui/window_look.h"
 #include "ui/startup.h"
 
 namespace selvarin {
@@ -30,6 +30,9 @@ AboutSelvarin::AboutSelvarin(QWidget* owner)
   // is closed.
   setAttribute(Qt::WA_QuitOnClose, false);
 
+  QFont small = font();
+  small.setPointSizeF(kControlFontPoints);
+  setFont(small);
   QPalette grey = palette();
   grey.setColor(QPalette::Window, QColor(192, 192, 192));
   setPalette(grey);
@@ -50,7 +53,7 @@ AboutSelvarin::AboutSelvarin(QWidget* owner)
   place(command1_, 1200, 1680, 1095, 375);
   connect(command1_, &QPushButton::clicked, this, &AboutSelvarin::hide_about_box);
 
-  auto* label1 = new QLabel("Selvarin draws the Moon for occultation observers", this);
+  auto* label1 = new QLabel("The Moon for occultation observers", this);
   label1->setObjectName("Label1");
   label1->setAlignment(Qt::AlignCenter);
   place(label1, 60, 300, 3285, 255);
@@ -59,6 +62,7 @@ AboutSelvarin::AboutSelvarin(QWidget* owner)
   label3->setObjectName("Label3");
   label3->setTextFormat(Qt::PlainText);  // the three blanks stay
   place(label3, 996, 720, 1590, 255);
+  fit_label_width(label3);
 
   command1_->setFocus();
   centre_on_screen();

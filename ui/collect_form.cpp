@@ -16,7 +16,7 @@
 #include "ui/about_box.h"
 #include "ui/input_rules.h"
 #include "ui/picture_box.h"
-#include "ui/program_icon.h"
+#include "ui/window_look.h"
 #include "ui/qt_window_services.h"
 #include "ui/settings_file.h"
 
@@ -27,8 +27,6 @@ namespace {
 // Client area under the menu bar, twips.
 constexpr int kClientWidthTwips = 9435;
 constexpr int kClientHeightTwips = 6735;
-// Size of the font of every control, points.
-constexpr double kFontPoints = 8;
 // Highest value of the progress bar: one step per part of the map walk.
 constexpr int kProgressMaximum = 27;
 
@@ -208,10 +206,8 @@ void CollectForm::build_controls() {
     w->setGeometry(px(r.left), px(r.top), px(r.width), px(r.height));
   };
 
-  // The layout in twips was made for an 8-point system font; with a larger
-  // default the captions would not fit their labels.
   QFont small = font();
-  small.setPointSizeF(kFontPoints);
+  small.setPointSizeF(kControlFontPoints);
   setFont(small);
   menuBar()->setFont(small);
 
@@ -249,6 +245,7 @@ void CollectForm::build_controls() {
     auto* label = new QLabel(l.caption, container(l.in));
     label->setObjectName(l.name);
     place(label, l.place);
+    fit_label_width(label);
     if (l.buddy) label->setBuddy(field(*l.buddy));
   }
 

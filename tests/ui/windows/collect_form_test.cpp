@@ -168,6 +168,37 @@ class CollectFormTest : public QObject {
     QCOMPARE(w.form->y(), s.top() + (s.height() - w.form->height()) / 2);
   }
 
+  // The services the picture command and the renderer use, on the real window.
+  void windowServices() {
+    Window w;
+    WindowServices& services = w.form->services();
+    w.field(InputField::inp_lon_min)->setText("12");
+    QCOMPARE(services.field_text(InputField::inp_lon_min), std::string("12"));
+    QVERIFY(services.option_selected(OptionButton::opn_lon_E));
+    QVERIFY(!services.option_selected(OptionButton::opn_lat_S));
+    services.set_mouse_pointer(MousePointer::hourglass);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    services.set_mouse_pointer(MousePointer::default_pointer);
+    QVERIFY(!QApplication::overrideCursor());
+    services.set_progress_value(27);
+    QCOMPARE(w.form->progress_bar()->value(), 27);
+    services.set_picture_button_enabled(true);
+    QVERIFY(w.picture_button()->isEnabled());
+    // A pixel set on the surface shows at the same place inside the border.
+    PictureSurface& picture = services.picture();
+    picture.PSet(0, 0, rgb(255, 255, 0));
+    picture.PSet(10, 20, rgb(210, 210, 210));
+    services.refresh_picture();
+    QImage shown = w.form->picture_box()->grab().toImage();
+    const int b = PictureBox::kBorderWidth;
+    QCOMPARE(shown.pixelColor(b, b), QColor(255, 255, 0));
+    QCOMPARE(shown.pixelColor(b + 10, b + 20), QColor(210, 210, 210));
+    QCOMPARE(shown.pixelColor(b + 1, b), QColor(0, 0, 0));
+    QCOMPARE(shown.pixelColor(b + picture.ScaleWidth() - 1, b + picture.ScaleHeight() - 1),
+             QColor(0, 0, 0));
+  }
+
   void typing_data() {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("typed");

@@ -1,5 +1,8 @@
-#include "ui/program_icon.h"
+#include "ui/window_look.h"
 
+#include <algorithm>
+
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -34,6 +37,10 @@ QIcon program_icon() {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(crescent_pixmap(size));
   return icon;
+}
+
+void fit_label_width(QLabel* label) {
+  label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
 }  // namespace selvarin

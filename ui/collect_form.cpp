@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QValidator>
 #include <optional>
 
 #include "ui/about_box.h"
@@ -148,20 +149,25 @@ std::optional<std::uint16_t> typed_character(const QKeyEvent& e) {
   return e.text().at(0).unicode();
 }
 
-// A text field of the window: typed characters pass filter_digit_key, typing
-// stops at the maximum length, and receiving the focus selects the whole text.
-// The maximum length bounds typing only: a longer text set by the program
-// (a restored setting) stays whole.
+// A text field of the window: typed characters pass filter_digit_key, an edit
+// of the user (typing or pasting) that would make the text longer than the
+// maximum length is refused, and receiving the focus selects the whole text.
+// The maximum length bounds the user's edits only: a longer text set by the
+// program (a restored setting) stays whole, and may still be shortened.
 class DigitField : public QLineEdit {
  public:
-  DigitField(int max_length, QWidget* parent) : QLineEdit(parent), max_length_(max_length) {}
+  DigitField(int max_length, QWidget* parent)
+      : QLineEdit(parent), limit_(max_length, this) {
+    setValidator(&limit_);
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& t) { committed_length_ = static_cast<int>(t.size()); });
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (auto code = typed_character(*e)) {
       filter_digit_key(*code);
-      bool full = text().size() - selectedText().size() >= max_length_;
-      if (*code == 0 || (*code != kBackspaceCode && full)) {
+      if (*code == 0) {
         e->accept();
         return;
       }
@@ -175,9 +181,24 @@ class DigitField : public QLineEdit {
   }
 
  private:
+  // Qt validates the user's edits but not setText.
+  class LengthLimit : public QValidator {
+   public:
+    LengthLimit(int max_length, DigitField* field) : max_length_(max_length), field_(field) {}
+    State validate(QString& input, int&) const override {
+      bool too_long = input.size() > max_length_ && input.size() > field_->committed_length_;
+      return too_long ? Invalid : Acceptable;
+    }
+
+   private:
+    int max_length_;
+    DigitField* field_;
+  };
+
   void select_field_text() { setSelection(0, static_cast<int>(text().size())); }
 
-  int max_length_;
+  LengthLimit limit_;
+  int committed_length_ = 0;  // length of the text before the edit under way
 };
 
 }  // namespace

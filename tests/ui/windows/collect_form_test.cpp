@@ -3,6 +3,7 @@
 // settings commands and the About box's life cycle.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +246,27 @@ class CollectFormTest : public QObject {
     QTest::keyClick(year, Qt::Key_Escape);
     QCOMPARE(year->text(), QString("00"));
     QVERIFY(w.form->isVisible());
+  }
+
+  // Pasting (Shift+Insert types no character) obeys the maximum length too,
+  // while a longer restored text can still be shortened.
+  void pasteAndMaximumLength() {
+    Window w("[position]\nlon_deg=12345e0\n");
+    QLineEdit* year = w.field(InputField::inp_year);
+    year->clear();
+    QGuiApplication::clipboard()->setText("12");
+    QTest::keyClick(year, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(year->text(), QString("12"));
+    QGuiApplication::clipboard()->setText("345");
+    QTest::keyClick(year, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(year->text(), QString("12"));
+    QLineEdit* lon = w.field(InputField::inp_lon_deg);
+    QCOMPARE(lon->text(), QString("1234"));
+    lon->setCursorPosition(4);
+    QTest::keyClick(lon, Qt::Key_Backspace);
+    QCOMPARE(lon->text(), QString("123"));
+    QTest::keyClick(lon, Qt::Key_9);
+    QCOMPARE(lon->text(), QString("123"));
   }
 
   void tabSelectsWholeText() {

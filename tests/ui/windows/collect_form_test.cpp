@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -167,6 +168,52 @@ class CollectFormTest : public QObject {
     QRect s = w.form->screen()->geometry();
     QCOMPARE(w.form->x(), s.left() + (s.width() - w.form->width()) / 2);
     QCOMPARE(w.form->y(), s.top() + (s.height() - w.form->height()) / 2);
+  }
+
+  // Every caption exactly, with its access key.
+  void captions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    const char* rows[][2] = {
+        {"Frame1", " Date and time (UT)  "}, {"Frame2", " Settings  "},
+        {"Frame3", " Position  "},          {"Frame6", " Star  "},
+        {"lbl_year", "ye&ar"},              {"lbl_month", "&month"},
+        {"lbl_day", "&day"},                {"lbl_hour", "&hour"},
+        {"lbl_minute", "m&inute"},          {"Label1", ":"},
+        {"Label7", "l&ongitude"},           {"Label9", "la&titude"},
+        {"Label11", "a&ltitude"},           {"Label13", "meters"},
+        {"Label6", "&position angle :"},    {"opn_lon_E", "&E"},
+        {"opn_lon_W", "&W"},                {"opn_lat_N", "&N"},
+        {"opn_lat_S", "&S"},                {"opt_north", " no&rth is up"},
+        {"opt_south", " so&uth is up"},     {"btn_picture", "Show pi&cture"},
+        {"btn_exit", "E&xit"},              {"mnu_position", "Save &position"},
+        {"mnu_settings", "Save &settings"}, {"mnu_exit", "E&xit"},
+        {"mnu_about", "&About Selvarin"},
+    };
+    for (const auto& row : rows) QTest::newRow(row[0]) << row[0] << row[1];
+  }
+
+  void captions() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    Window w;
+    QObject* o = w.form->findChild<QObject*>(name);
+    QVERIFY(o);
+    if (auto* g = qobject_cast<QGroupBox*>(o)) QCOMPARE(g->title(), caption);
+    else if (auto* l = qobject_cast<QLabel*>(o)) QCOMPARE(l->text(), caption);
+    else if (auto* b = qobject_cast<QAbstractButton*>(o)) QCOMPARE(b->text(), caption);
+    else if (auto* a = qobject_cast<QAction*>(o)) QCOMPARE(a->text(), caption);
+    else QFAIL("not a control with a caption");
+  }
+
+  void menuShortcuts() {
+    Window w;
+    QCOMPARE(w.form->findChild<QAction*>("mnu_position")->shortcut(), QKeySequence("Ctrl+P"));
+    QCOMPARE(w.form->findChild<QAction*>("mnu_settings")->shortcut(), QKeySequence("Ctrl+S"));
+    QCOMPARE(w.form->findChild<QAction*>("mnu_about")->shortcut(), QKeySequence("Ctrl+A"));
+    QVERIFY(w.form->findChild<QAction*>("mnu_exit")->shortcut().isEmpty());
+    QCOMPARE(w.form->findChild<QMenu*>("mnu_file")->title(), QString("&File"));
+    QCOMPARE(w.form->findChild<QMenu*>("mnu_help")->title(), QString("&Help"));
   }
 
   // The services the picture command and the renderer use, on the real window.

@@ -40,7 +40,7 @@ struct TwipsRect {
   int left, top, width, height;
 };
 
-struct FrameSpec {
+struct FrameLayout {
   Container frame;
   const char* name;
   Container in;
@@ -48,7 +48,7 @@ struct FrameSpec {
   TwipsRect place;
 };
 // In order of construction (a frame before the frames inside it).
-constexpr FrameSpec kFrames[] = {
+constexpr FrameLayout kFrames[] = {
     {Container::Frame1, "Frame1", Container::window, " Date and time (UT)  ", {240, 240, 3690, 2295}},
     {Container::Frame3, "Frame3", Container::window, " Position  ", {240, 2720, 3690, 1575}},
     {Container::Frame4, "Frame4", Container::Frame3, nullptr, {2600, 420, 1035, 375}},
@@ -57,7 +57,7 @@ constexpr FrameSpec kFrames[] = {
     {Container::Frame6, "Frame6", Container::window, " Star  ", {240, 5760, 3690, 735}},
 };
 
-struct FieldSpec {
+struct FieldLayout {
   InputField field;
   const char* name;
   Container in;
@@ -65,7 +65,7 @@ struct FieldSpec {
   int max_length;  // characters that typing may put into the field
 };
 // In tab order.
-constexpr FieldSpec kFields[] = {
+constexpr FieldLayout kFields[] = {
     {InputField::inp_year, "inp_year", Container::Frame1, {1200, 385, 975, 285}, 4},
     {InputField::inp_month, "inp_month", Container::Frame1, {1200, 745, 975, 285}, 2},
     {InputField::inp_day, "inp_day", Container::Frame1, {1200, 1105, 975, 285}, 2},
@@ -79,14 +79,14 @@ constexpr FieldSpec kFields[] = {
     {InputField::inp_pos_angle, "inp_pos_angle", Container::Frame6, {1500, 285, 630, 285}, 3},
 };
 
-struct LabelSpec {
+struct LabelLayout {
   const char* name;
   Container in;
   const char* caption;
   TwipsRect place;
   std::optional<InputField> buddy;  // the field its access key focuses
 };
-constexpr LabelSpec kLabels[] = {
+constexpr LabelLayout kLabels[] = {
     {"lbl_year", Container::Frame1, "ye&ar", {240, 400, 375, 255}, InputField::inp_year},
     {"Label1", Container::Frame1, ":", {960, 400, 255, 255}, std::nullopt},
     {"lbl_month", Container::Frame1, "&month", {240, 760, 495, 255}, InputField::inp_month},
@@ -107,7 +107,7 @@ constexpr LabelSpec kLabels[] = {
     {"Label6", Container::Frame6, "&position angle :", {240, 300, 1215, 255}, InputField::inp_pos_angle},
 };
 
-struct OptionSpec {
+struct OptionLayout {
   OptionButton option;
   const char* name;
   Container in;
@@ -115,7 +115,7 @@ struct OptionSpec {
   TwipsRect place;
 };
 // In tab order; each pair shares its frame, which makes it one group.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionLayout kOptions[] = {
     {OptionButton::opn_lon_E, "opn_lon_E", Container::Frame4, "&E", {0, 0, 495, 375}},
     {OptionButton::opn_lon_W, "opn_lon_W", Container::Frame4, "&W", {480, 0, 555, 375}},
     {OptionButton::opn_lat_N, "opn_lat_N", Container::Frame5, "&N", {0, 0, 615, 375}},
@@ -239,7 +239,7 @@ void CollectForm::build_controls() {
   std::array<QWidget*, kContainerCount> containers{};
   containers[static_cast<int>(Container::window)] = client;
   auto container = [&](Container c) { return containers[static_cast<int>(c)]; };
-  for (const FrameSpec& f : kFrames) {
+  for (const FrameLayout& f : kFrames) {
     auto* frame = new QGroupBox(f.caption ? f.caption : "", container(f.in));
     frame->setObjectName(f.name);
     if (!f.caption) frame->setFlat(true);
@@ -247,7 +247,7 @@ void CollectForm::build_controls() {
     containers[static_cast<int>(f.frame)] = frame;
   }
 
-  for (const FieldSpec& f : kFields) {
+  for (const FieldLayout& f : kFields) {
     auto* field = new DigitField(f.max_length, container(f.in));
     field->setObjectName(f.name);
     place(field, f.place);
@@ -262,7 +262,7 @@ void CollectForm::build_controls() {
     }
   }
 
-  for (const LabelSpec& l : kLabels) {
+  for (const LabelLayout& l : kLabels) {
     auto* label = new QLabel(l.caption, container(l.in));
     label->setObjectName(l.name);
     place(label, l.place);
@@ -270,7 +270,7 @@ void CollectForm::build_controls() {
     if (l.buddy) label->setBuddy(field(*l.buddy));
   }
 
-  for (const OptionSpec& o : kOptions) {
+  for (const OptionLayout& o : kOptions) {
     auto* button = new QRadioButton(o.caption, container(o.in));
     button->setObjectName(o.name);
     place(button, o.place);

@@ -414,6 +414,13 @@ class CollectFormTest : public QObject {
     QVERIFY(w.picture_button()->isEnabled());
     QTest::keyClick(w.picture_button(), Qt::Key_Space);
     QVERIFY(!w.picture_button()->isEnabled());
+    // So does choosing the other button of a group with an arrow key.
+    w.option(OptionButton::opn_lon_E)->setFocus();
+    QTest::keyClick(w.option(OptionButton::opn_lon_E), Qt::Key_Right);
+    QVERIFY(w.option(OptionButton::opn_lon_W)->isChecked());
+    QVERIFY(w.picture_button()->isEnabled());
+    QTest::keyClick(w.picture_button(), Qt::Key_Space);
+    QVERIFY(!w.picture_button()->isEnabled());
     // And so does a text change.
     QTest::keyClick(w.field(InputField::inp_minute), Qt::Key_8);
     QVERIFY(w.picture_button()->isEnabled());

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QValidator>
 #include <optional>
 
 #include "ui/about_box.h"
@@ -39,7 +40,7 @@ struct TwipsRect {
   int left, top, width, height;
 };
 
-struct FrameSpec {
+struct FrameLayout {
   Container frame;
   const char* name;
   Container in;
@@ -47,7 +48,7 @@ struct FrameSpec {
   TwipsRect place;
 };
 // In order of construction (a frame before the frames inside it).
-constexpr FrameSpec kFrames[] = {
+constexpr FrameLayout kFrames[] = {
     {Container::Frame1, "Frame1", Container::window, " Date and time (UT)  ", {240, 240, 3690, 2295}},
     {Container::Frame3, "Frame3", Container::window, " Position  ", {240, 2720, 3690, 1575}},
     {Container::Frame4, "Frame4", Container::Frame3, nullptr, {2600, 420, 1035, 375}},
@@ -56,7 +57,7 @@ constexpr FrameSpec kFrames[] = {
     {Container::Frame6, "Frame6", Container::window, " Star  ", {240, 5760, 3690, 735}},
 };
 
-struct FieldSpec {
+struct FieldLayout {
   InputField field;
   const char* name;
   Container in;
@@ -64,7 +65,7 @@ struct FieldSpec {
   int max_length;  // characters that typing may put into the field
 };
 // In tab order.
-constexpr FieldSpec kFields[] = {
+constexpr FieldLayout kFields[] = {
     {InputField::inp_year, "inp_year", Container::Frame1, {1200, 385, 975, 285}, 4},
     {InputField::inp_month, "inp_month", Container::Frame1, {1200, 745, 975, 285}, 2},
     {InputField::inp_day, "inp_day", Container::Frame1, {1200, 1105, 975, 285}, 2},
@@ -78,14 +79,14 @@ constexpr FieldSpec kFields[] = {
     {InputField::inp_pos_angle, "inp_pos_angle", Container::Frame6, {1500, 285, 630, 285}, 3},
 };
 
-struct LabelSpec {
+struct LabelLayout {
   const char* name;
   Container in;
   const char* caption;
   TwipsRect place;
   std::optional<InputField> buddy;  // the field its access key focuses
 };
-constexpr LabelSpec kLabels[] = {
+constexpr LabelLayout kLabels[] = {
     {"lbl_year", Container::Frame1, "ye&ar", {240, 400, 375, 255}, InputField::inp_year},
     {"Label1", Container::Frame1, ":", {960, 400, 255, 255}, std::nullopt},
     {"lbl_month", Container::Frame1, "&month", {240, 760, 495, 255}, InputField::inp_month},
@@ -106,7 +107,7 @@ constexpr LabelSpec kLabels[] = {
     {"Label6", Container::Frame6, "&position angle :", {240, 300, 1215, 255}, InputField::inp_pos_angle},
 };
 
-struct OptionSpec {
+struct OptionLayout {
   OptionButton option;
   const char* name;
   Container in;
@@ -114,7 +115,7 @@ struct OptionSpec {
   TwipsRect place;
 };
 // In tab order; each pair shares its frame, which makes it one group.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionLayout kOptions[] = {
     {OptionButton::opn_lon_E, "opn_lon_E", Container::Frame4, "&E", {0, 0, 495, 375}},
     {OptionButton::opn_lon_W, "opn_lon_W", Container::Frame4, "&W", {480, 0, 555, 375}},
     {OptionButton::opn_lat_N, "opn_lat_N", Container::Frame5, "&N", {0, 0, 615, 375}},
@@ -148,20 +149,25 @@ std::optional<std::uint16_t> typed_character(const QKeyEvent& e) {
   return e.text().at(0).unicode();
 }
 
-// A text field of the window: typed characters pass filter_digit_key, typing
-// stops at the maximum length, and receiving the focus selects the whole text.
-// The maximum length bounds typing only: a longer text set by the program
-// (a restored setting) stays whole.
+// A text field of the window: typed characters pass filter_digit_key, an edit
+// of the user (typing or pasting) that would make the text longer than the
+// maximum length is refused, and receiving the focus selects the whole text.
+// The maximum length bounds the user's edits only: a longer text set by the
+// program (a restored setting) stays whole, and may still be shortened.
 class DigitField : public QLineEdit {
  public:
-  DigitField(int max_length, QWidget* parent) : QLineEdit(parent), max_length_(max_length) {}
+  DigitField(int max_length, QWidget* parent)
+      : QLineEdit(parent), limit_(max_length, this) {
+    setValidator(&limit_);
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& t) { committed_length_ = static_cast<int>(t.size()); });
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (auto code = typed_character(*e)) {
       filter_digit_key(*code);
-      bool full = text().size() - selectedText().size() >= max_length_;
-      if (*code == 0 || (*code != kBackspaceCode && full)) {
+      if (*code == 0) {
         e->accept();
         return;
       }
@@ -175,9 +181,24 @@ class DigitField : public QLineEdit {
   }
 
  private:
+  // Qt validates the user's edits but not setText.
+  class LengthLimit : public QValidator {
+   public:
+    LengthLimit(int max_length, DigitField* field) : max_length_(max_length), field_(field) {}
+    State validate(QString& input, int&) const override {
+      bool too_long = input.size() > max_length_ && input.size() > field_->committed_length_;
+      return too_long ? Invalid : Acceptable;
+    }
+
+   private:
+    int max_length_;
+    DigitField* field_;
+  };
+
   void select_field_text() { setSelection(0, static_cast<int>(text().size())); }
 
-  int max_length_;
+  LengthLimit limit_;
+  int committed_length_ = 0;  // length of the text before the edit under way
 };
 
 }  // namespace
@@ -218,7 +239,7 @@ void CollectForm::build_controls() {
   std::array<QWidget*, kContainerCount> containers{};
   containers[static_cast<int>(Container::window)] = client;
   auto container = [&](Container c) { return containers[static_cast<int>(c)]; };
-  for (const FrameSpec& f : kFrames) {
+  for (const FrameLayout& f : kFrames) {
     auto* frame = new QGroupBox(f.caption ? f.caption : "", container(f.in));
     frame->setObjectName(f.name);
     if (!f.caption) frame->setFlat(true);
@@ -226,7 +247,7 @@ void CollectForm::build_controls() {
     containers[static_cast<int>(f.frame)] = frame;
   }
 
-  for (const FieldSpec& f : kFields) {
+  for (const FieldLayout& f : kFields) {
     auto* field = new DigitField(f.max_length, container(f.in));
     field->setObjectName(f.name);
     place(field, f.place);
@@ -241,7 +262,7 @@ void CollectForm::build_controls() {
     }
   }
 
-  for (const LabelSpec& l : kLabels) {
+  for (const LabelLayout& l : kLabels) {
     auto* label = new QLabel(l.caption, container(l.in));
     label->setObjectName(l.name);
     place(label, l.place);
@@ -249,7 +270,7 @@ void CollectForm::build_controls() {
     if (l.buddy) label->setBuddy(field(*l.buddy));
   }
 
-  for (const OptionSpec& o : kOptions) {
+  for (const OptionLayout& o : kOptions) {
     auto* button = new QRadioButton(o.caption, container(o.in));
     button->setObjectName(o.name);
     place(button, o.place);

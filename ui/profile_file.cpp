@@ -151,6 +151,10 @@ std::optional<std::string> profile_value(std::string_view contents, std::string_
 
 std::string profile_with_value(std::string_view contents, std::string_view section,
                                std::string_view key, std::string_view value) {
+  // A value is one line: a line break in it would make the rest of it a line
+  // of its own, another key or section. As with a zero-ended text, it ends
+  // at the first zero character.
+  value = value.substr(0, value.find_first_of(std::string_view("\0\r\n", 3)));
   auto lines = split_lines(contents);
   std::string_view ending =
       (!lines.empty() && lines.front().end - lines.front().content_end == 2) ? "\r\n" : "\n";

@@ -25,6 +25,8 @@ std::optional<std::string> profile_value(std::string_view contents, std::string_
 // added after the last non-blank line of its section; a missing section is
 // added at the end. New lines take the line ending of contents (CRLF when its
 // first line ends so, LF otherwise); empty contents give "[section]\nkey=value\n".
+// The value ends before its first zero character, CR or LF, so that it stays
+// on its one line.
 std::string profile_with_value(std::string_view contents, std::string_view section,
                                std::string_view key, std::string_view value);
 

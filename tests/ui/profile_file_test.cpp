@@ -88,6 +88,9 @@ TEST(ProfileWithValue, EditsOnlyTheKeyLine) {
        "[a]\r\nx=1\r\n[settings]\r\nnorth_up=0\r\n"},
       {"empty value written", "[position]\nlon_deg=5\n", "position", "lon_deg", "",
        "[position]\nlon_deg=\n"},
+      {"value ends at a line break", "", "position", "lon_deg", "5\n[settings]\nnorth_up=1",
+       "[position]\nlon_deg=5\n"},
+      {"value ends at a carriage return", "", "position", "lon_deg", "6\rx", "[position]\nlon_deg=6\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(profile_with_value(c.before, c.section, c.key, c.value), c.after) << c.name;

@@ -3,9 +3,11 @@
 // settings commands and the About box's life cycle.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -168,6 +170,52 @@ class CollectFormTest : public QObject {
     QCOMPARE(w.form->y(), s.top() + (s.height() - w.form->height()) / 2);
   }
 
+  // Every caption exactly, with its access key.
+  void captions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    const char* rows[][2] = {
+        {"Frame1", " Date and time (UT)  "}, {"Frame2", " Settings  "},
+        {"Frame3", " Position  "},          {"Frame6", " Star  "},
+        {"lbl_year", "ye&ar"},              {"lbl_month", "&month"},
+        {"lbl_day", "&day"},                {"lbl_hour", "&hour"},
+        {"lbl_minute", "m&inute"},          {"Label1", ":"},
+        {"Label7", "l&ongitude"},           {"Label9", "la&titude"},
+        {"Label11", "a&ltitude"},           {"Label13", "meters"},
+        {"Label6", "&position angle :"},    {"opn_lon_E", "&E"},
+        {"opn_lon_W", "&W"},                {"opn_lat_N", "&N"},
+        {"opn_lat_S", "&S"},                {"opt_north", " no&rth is up"},
+        {"opt_south", " so&uth is up"},     {"btn_picture", "Show pi&cture"},
+        {"btn_exit", "E&xit"},              {"mnu_position", "Save &position"},
+        {"mnu_settings", "Save &settings"}, {"mnu_exit", "E&xit"},
+        {"mnu_about", "&About Selvarin"},
+    };
+    for (const auto& row : rows) QTest::newRow(row[0]) << row[0] << row[1];
+  }
+
+  void captions() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    Window w;
+    QObject* o = w.form->findChild<QObject*>(name);
+    QVERIFY(o);
+    if (auto* g = qobject_cast<QGroupBox*>(o)) QCOMPARE(g->title(), caption);
+    else if (auto* l = qobject_cast<QLabel*>(o)) QCOMPARE(l->text(), caption);
+    else if (auto* b = qobject_cast<QAbstractButton*>(o)) QCOMPARE(b->text(), caption);
+    else if (auto* a = qobject_cast<QAction*>(o)) QCOMPARE(a->text(), caption);
+    else QFAIL("not a control with a caption");
+  }
+
+  void menuShortcuts() {
+    Window w;
+    QCOMPARE(w.form->findChild<QAction*>("mnu_position")->shortcut(), QKeySequence("Ctrl+P"));
+    QCOMPARE(w.form->findChild<QAction*>("mnu_settings")->shortcut(), QKeySequence("Ctrl+S"));
+    QCOMPARE(w.form->findChild<QAction*>("mnu_about")->shortcut(), QKeySequence("Ctrl+A"));
+    QVERIFY(w.form->findChild<QAction*>("mnu_exit")->shortcut().isEmpty());
+    QCOMPARE(w.form->findChild<QMenu*>("mnu_file")->title(), QString("&File"));
+    QCOMPARE(w.form->findChild<QMenu*>("mnu_help")->title(), QString("&Help"));
+  }
+
   // The services the picture command and the renderer use, on the real window.
   void windowServices() {
     Window w;
@@ -245,6 +293,27 @@ class CollectFormTest : public QObject {
     QTest::keyClick(year, Qt::Key_Escape);
     QCOMPARE(year->text(), QString("00"));
     QVERIFY(w.form->isVisible());
+  }
+
+  // Pasting (Shift+Insert types no character) obeys the maximum length too,
+  // while a longer restored text can still be shortened.
+  void pasteAndMaximumLength() {
+    Window w("[position]\nlon_deg=12345e0\n");
+    QLineEdit* year = w.field(InputField::inp_year);
+    year->clear();
+    QGuiApplication::clipboard()->setText("12");
+    QTest::keyClick(year, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(year->text(), QString("12"));
+    QGuiApplication::clipboard()->setText("345");
+    QTest::keyClick(year, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(year->text(), QString("12"));
+    QLineEdit* lon = w.field(InputField::inp_lon_deg);
+    QCOMPARE(lon->text(), QString("1234"));
+    lon->setCursorPosition(4);
+    QTest::keyClick(lon, Qt::Key_Backspace);
+    QCOMPARE(lon->text(), QString("123"));
+    QTest::keyClick(lon, Qt::Key_9);
+    QCOMPARE(lon->text(), QString("123"));
   }
 
   void tabSelectsWholeText() {
@@ -342,6 +411,13 @@ class CollectFormTest : public QObject {
     QVERIFY(p.Point(p.ScaleWidth() / 2, p.ScaleHeight() / 2) != 0);
     // An option click, even on the selected button, enables it again.
     QTest::mouseClick(w.option(OptionButton::opt_north), Qt::LeftButton);
+    QVERIFY(w.picture_button()->isEnabled());
+    QTest::keyClick(w.picture_button(), Qt::Key_Space);
+    QVERIFY(!w.picture_button()->isEnabled());
+    // So does choosing the other button of a group with an arrow key.
+    w.option(OptionButton::opn_lon_E)->setFocus();
+    QTest::keyClick(w.option(OptionButton::opn_lon_E), Qt::Key_Right);
+    QVERIFY(w.option(OptionButton::opn_lon_W)->isChecked());
     QVERIFY(w.picture_button()->isEnabled());
     QTest::keyClick(w.picture_button(), Qt::Key_Space);
     QVERIFY(!w.picture_button()->isEnabled());

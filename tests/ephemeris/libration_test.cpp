@@ -96,6 +96,33 @@ TEST(AxisMoonRa, WorkedExample) {
   }
 }
 
+// Source: the worked example of the libration routine, results with the
+// built-in tables (lib_lon -1.2310, lib_lat +4.1959, axis_pa 15.0810 degrees;
+// 15.0823 without nutation in longitude, a difference of 0.0013 degrees).
+// The tables are our own fit to a modern ephemeris, so the results agree to
+// the fit's accuracy, not to the last digit.
+constexpr double kWorkedExampleToleranceDeg = 0.002;
+constexpr double kNutationDifferenceToleranceDeg = 0.0002;
+
+TEST(LibrationAndAxis, WorkedExample) {
+  load_libration_tables();
+  double lib_lon = 0, lib_lat = 0, axis_pa = 0;
+  EXPECT_TRUE(libration_and_axis(kExampleJulianDay, kExampleObliquity, kExampleMoonLongitude,
+                                 kExampleMoonLatitude, kExampleNutationLongitude, lib_lon,
+                                 lib_lat, axis_pa));
+  EXPECT_NEAR(lib_lon, -1.2310, kWorkedExampleToleranceDeg);
+  EXPECT_NEAR(lib_lat, 4.1959, kWorkedExampleToleranceDeg);
+  EXPECT_NEAR(axis_pa, 15.0810, kWorkedExampleToleranceDeg);
+
+  // Nutation in longitude enters only through axis_moon_ra.
+  double lon0 = 0, lat0 = 0, pa0 = 0;
+  libration_and_axis(kExampleJulianDay, kExampleObliquity, kExampleMoonLongitude,
+                     kExampleMoonLatitude, 0, lon0, lat0, pa0);
+  EXPECT_EQ(lon0, lib_lon);
+  EXPECT_EQ(lat0, lib_lat);
+  EXPECT_NEAR(pa0 - axis_pa, 0.0013, kNutationDifferenceToleranceDeg);
+}
+
 // A constant term (all multipliers 0) adds its coefficient whatever the time,
 // including far outside the fitted span. Source: the definition of the term.
 TEST_F(LibrationSumsWithTables, ConstantTermAddsItsCoefficientAtAnyInstant) {

@@ -4,8 +4,8 @@ fitted span, and the geocentric libration and axis angle computed by an
 exact mirror of libration_and_axis from the tables' sums and from the
 truth's sums, with the same Moon, obliquity and nutation."""
 
+import json
 import re
-import sys
 
 import erfa
 import numpy as np
@@ -28,6 +28,26 @@ def read_tables(path=DATA):
                 for r in re.findall(r"\{([^{}]*)\}", body)]
         tables[name] = np.array(rows)
     return tables, tuple(float(v) for v in rot.groups())
+
+
+def free_modes(jd):
+    """DE405's free librations as fitted beside the tables (arcsec)."""
+    modes = json.load(open("free_modes.json"))
+    days = np.atleast_1d(jd) - mirror.FREQUENCY_EPOCH
+    out = {k: np.zeros(days.size) for k in SUMS}
+    for m in modes.values():
+        ph = 2 * np.pi * m["frequency"] * days
+        for k, (a, b) in m["sums"].items():
+            out[k] += a * np.sin(ph) + b * np.cos(ph)
+    return out
+
+
+def de405_sums(eph, jd, rot, forced):
+    s = truth.sums(eph, jd, rot)
+    if forced:
+        fm = free_modes(jd)
+        s = {k: s[k] - fm[k] for k in SUMS}
+    return s
 
 
 def table_sums(tables, jd):
@@ -103,10 +123,11 @@ def main():
     lines = []
     # The four sums over the fitted span, against the truth they were fitted to.
     jd = np.arange(eph.first_jd + 0.5, eph.last_jd - 0.5, 0.5)
-    tr = truth.sums(eph, jd, rot)
     lines.append("| truth | sum | RMS (arcsec) | max (arcsec) | mean (arcsec) |")
     lines.append("|---|---|---|---|---|")
-    sum_stats(tables, tr, jd, lines, "DE405 1960-2059")
+    sum_stats(tables, de405_sums(eph, jd, rot, True), jd, lines,
+              "DE405 less free librations (fitted), 1960-2059")
+    sum_stats(tables, de405_sums(eph, jd, rot, False), jd, lines, "DE405 in full, 1960-2059")
     lines.append("")
 
     # Worked example, 1992 April 12 0 h TT.
@@ -114,23 +135,28 @@ def main():
     s = {k: v[0] for k, v in table_sums(tables, [2448724.5]).items()}
     r1 = mirror.results_from_sums(s, *ex)
     r0 = mirror.results_from_sums(s, ex[0], ex[1], ex[2], 0.0)
-    st = {k: v[0] for k, v in truth.sums(eph, [2448724.5], rot).items()}
+    st = {k: v[0] for k, v in de405_sums(eph, [2448724.5], rot, False).items()}
     rt = mirror.results_from_sums(st, *ex)
+    sf = {k: v[0] for k, v in de405_sums(eph, [2448724.5], rot, True).items()}
+    rf = mirror.results_from_sums(sf, *ex)
     lines.append("Worked example 1992-04-12 0h TT (lib_lon, lib_lat, axis_pa, degrees):")
     lines.append(f"- tables: {r1[0]:.5f}, {r1[1]:.5f}, {r1[2]:.5f}; "
                  f"axis_pa without nutation {r0[2]:.5f} (difference {r0[2] - r1[2]:.5f})")
-    lines.append(f"- DE405 in the tables' frame: {rt[0]:.5f}, {rt[1]:.5f}, {rt[2]:.5f}")
+    lines.append(f"- DE405 in the tables' frame: {rt[0]:.5f}, {rt[1]:.5f}, {rt[2]:.5f}; "
+                 f"less its free librations: {rf[0]:.5f}, {rf[1]:.5f}, {rf[2]:.5f}")
     lines.append("")
 
     lines.append("| comparison | max lib_lon (deg) | max lib_lat (deg) | max axis_pa (deg) |")
     lines.append("|---|---|---|---|")
     # 50 instants 1960-2059 against DE405 in the tables' frame.
     jd50 = np.linspace(eph.first_jd + 30.3, eph.last_jd - 30.7, 50)
-    compare("DE405, 50 instants 1960-2059", tables, truth.sums(eph, jd50, rot),
-            eph.moon_geocentric_km(jd50), jd50, lines)
     jd_dense = np.arange(eph.first_jd + 1.1, eph.last_jd - 1, 2.3)
-    compare("DE405, every 2.3 d 1960-2059", tables, truth.sums(eph, jd_dense, rot),
-            eph.moon_geocentric_km(jd_dense), jd_dense, lines)
+    for forced, label in ((True, "DE405 less free librations"), (False, "DE405 in full")):
+        compare(f"{label}, 50 instants 1960-2059", tables, de405_sums(eph, jd50, rot, forced),
+                eph.moon_geocentric_km(jd50), jd50, lines)
+        compare(f"{label}, every 2.3 d 1960-2059", tables,
+                de405_sums(eph, jd_dense, rot, forced), eph.moon_geocentric_km(jd_dense),
+                jd_dense, lines)
 
     # The IAU model in the tables' frame: the mean-Earth frame turned so that
     # its sums over 1960-2059 have the tables' means there.

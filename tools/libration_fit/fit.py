@@ -162,9 +162,10 @@ def periodogram(r, days, freqs, chunk=500):
     return s_out, c_out
 
 
-def local_peaks(score, freqs, lo, hi, count, min_sep):
+def local_peaks(score, freqs, lo, hi, count, min_sep, taken=()):
     """The count largest local maxima of score strictly inside (lo, hi),
-    at least min_sep apart, refined by a parabola through three grid points."""
+    at least min_sep apart and from the frequencies taken, refined by a
+    parabola through three grid points."""
     idx = np.where((freqs > lo) & (freqs < hi))[0]
     idx = idx[(idx > 0) & (idx < freqs.size - 1)]
     peaks = idx[(score[idx] >= score[idx - 1]) & (score[idx] >= score[idx + 1])]
@@ -178,7 +179,7 @@ def local_peaks(score, freqs, lo, hi, count, min_sep):
         f = freqs[p] + off * step
         if not (lo < f < hi):
             continue
-        if all(abs(f - g) >= min_sep for g in out):
+        if all(abs(f - g) >= min_sep for g in list(out) + list(taken)):
             out.append(f)
         if len(out) == count:
             break

@@ -20,6 +20,14 @@ STEP_DAYS = 0.5
 # refines it so that the fixed constant terms hold.
 START_ROTATION = (0.0, 0.0, 150.9)
 OUTPUT = "../../ephemeris/libration_series_data.cpp"
+# Bands (rev/day) searched for DE405's free librations, which the tables do
+# not carry: the free wobble of the pole (period about 74 years, seen in the
+# pole components and in earth_z) and the free libration in longitude
+# (about 2.9 years, in earth_y). Their amplitudes and phases are constants
+# of the ephemeris's fit to laser ranging, not part of the forced libration.
+WOBBLE_BAND = (3.0e-5, 6.0e-5)
+FREE_LONGITUDE_BAND = (0.00088, 0.00100)
+FREE_MODE_SUMS = {"wobble": ("pole_x", "pole_y", "earth_z"), "longitude": ("earth_y",)}
 
 SUM_TABLES = {s: [t for t in DELAUNAY_TABLES if t[2] == s] for s in fit.SUMS}
 
@@ -35,6 +43,8 @@ class Problem:
         self.n = jd.size
         self.cands = fit.delaunay_candidates()
         self.fixed_freq = fit.fixed_frequency_contribution(self.samples)
+        self.free_freq = {}
+        self.free = {s: np.zeros(self.n) for s in fit.SUMS}
         self.fixed = {}
         for s in fit.SUMS:
             tot = self.fixed_freq[s].copy()
@@ -62,11 +72,12 @@ class Problem:
         self.set_rotation(rot)
         for _ in range(iterations):
             a = np.array([[self.partial[s][i].mean() for i in range(3)] for s in fit.SUMS])
-            r = np.array([self.fixed[s].mean() - self.truth[s].mean() for s in fit.SUMS])
+            r = np.array([self.fixed[s].mean() - (self.truth[s] - self.free[s]).mean()
+                          for s in fit.SUMS])
             step = np.linalg.lstsq(a, r, rcond=None)[0]
             self.set_rotation(self.rot + step)
-        self.mean_mismatch = {s: float(self.truth[s].mean() - self.fixed[s].mean())
-                              for s in fit.SUMS}
+        self.mean_mismatch = {s: float((self.truth[s] - self.free[s]).mean() -
+                                       self.fixed[s].mean()) for s in fit.SUMS}
 
 
 def select_delaunay(prob, extra=None):
@@ -85,7 +96,7 @@ def select_delaunay(prob, extra=None):
             for t, i in cands:
                 cols.append((table, trig, t))
                 groups.append(base + i)
-        y = prob.truth[s] - prob.fixed[s]
+        y = prob.truth[s] - prob.fixed[s] - prob.free[s]
         if extra is not None:
             y = y - extra[s]
         by_trig = {}
@@ -141,7 +152,8 @@ def select_earth_y_frequencies(prob, resid):
         k = b - a - 1
         if k:
             lo, hi = fixed[a][2], fixed[b][2]
-            pk = fit.local_peaks(score, freqs, lo, hi, k, 0.5 / span)
+            taken = [v[2] for v in fixed.values()] + [prob.free_freq["longitude"]]
+            pk = fit.local_peaks(score, freqs, lo, hi, k, 1.0 / span, taken)
             if len(pk) < k:  # too few peaks: spread the rest evenly
                 extra = list(np.linspace(lo, hi, k - len(pk) + 2)[1:-1])
                 pk += extra
@@ -190,6 +202,12 @@ def select_pole_frequencies(prob, resid):
                  for t in range(1, 40)}
     name = ("pole_x", "pole_y", "earth_z")
     out = []
+    picked = []
+
+    def taken_all(chosen):
+        return ([v[4] for v in fixed.values()] + [prob.free_freq["wobble"]] + picked +
+                [f for (_, fs) in chosen.values() for f in fs])
+
     for a, b in zip(terms, terms[1:]):
         k = b - a - 1
         if not k:
@@ -208,7 +226,8 @@ def select_pole_frequencies(prob, resid):
         general = [g for g in groups if len(g[0]) == 3]
         chosen = {}
         for m, ts in general:
-            chosen[tuple(ts)] = (m, fit.local_peaks(full, freqs, lo, hi, len(ts), 0.5 / span))
+            chosen[tuple(ts)] = (m, fit.local_peaks(full, freqs, lo, hi, len(ts), 1.0 / span,
+                                                    taken_all(chosen)))
         for m, ts in groups:
             if len(m) == 3:
                 continue
@@ -219,7 +238,8 @@ def select_pole_frequencies(prob, resid):
             else:
                 l2, h2 = (max(gen_f) if gen_f else lo), hi
             sc = full if len(m) == 3 else score_for(m)
-            chosen[tuple(ts)] = (m, fit.local_peaks(sc, freqs, l2, h2, len(ts), 0.5 / span))
+            chosen[tuple(ts)] = (m, fit.local_peaks(sc, freqs, l2, h2, len(ts), 1.0 / span,
+                                                    taken_all(chosen)))
         for ts, (m, fs) in chosen.items():
             if len(fs) < len(ts):
                 raise RuntimeError(f"pole table: terms {ts} not filled")
@@ -227,6 +247,7 @@ def select_pole_frequencies(prob, resid):
                 i = int(np.argmin(abs(freqs - f)))
                 ph, _ = pole_phase(vecs(i), m)
                 out.append([f, ph, m])
+                picked.append(f)
     out.sort(key=lambda x: x[0])
     return out
 
@@ -282,7 +303,15 @@ def joint_fit(prob, chosen, pole, ey):
             a = trig(fit.TWO_PI * (ph[None, :] + np.outer(days, fr)))
             a[:, ~np.array(use, dtype=bool)] = 0
             parts.append(a)
+        nfree = 0
+        for mode, f in prob.free_freq.items():
+            if s in FREE_MODE_SUMS[mode]:
+                ph = fit.TWO_PI * f * days
+                parts.append(np.column_stack([np.sin(ph), np.cos(ph)]))
+                nfree += 2
         cols[s] = np.hstack(parts)
+        prob.nfree = getattr(prob, "nfree", {})
+        prob.nfree[s] = nfree
     amps = {}
     for s in fit.SUMS:
         a = cols[s]
@@ -291,15 +320,35 @@ def joint_fit(prob, chosen, pole, ey):
         # Columns held at zero: keep the system regular.
         dg = np.diag(g).copy()
         g[dg == 0, dg == 0] = 1
-        amps[s] = np.linalg.solve(g, a.T @ y)
+        x = np.linalg.solve(g, a.T @ y)
+        k = prob.nfree[s]
+        # The free modes are fitted beside the tables but not kept in them.
+        prob.free[s] = a[:, a.shape[1] - k:] @ x[x.size - k:] if k else np.zeros(prob.n)
+        amps[s] = x[:x.size - k]
+        cols[s] = a[:, :a.shape[1] - k]
     return cols, amps, np.zeros(3)
 
 
 def residuals(prob, cols, amps, rot_step=np.zeros(3)):
     out = {}
     for s in fit.SUMS:
-        out[s] = prob.truth[s] - prob.fixed[s] - cols[s] @ amps[s] - rot_step @ prob.partial[s]
+        out[s] = (prob.truth[s] - prob.fixed[s] - prob.free[s] - cols[s] @ amps[s]
+                  - rot_step @ prob.partial[s])
     return out
+
+
+def find_free_modes(prob, res):
+    span = prob.samples.days[-1] - prob.samples.days[0]
+    step = 1.0 / (40 * span)
+    for mode, band in (("wobble", WOBBLE_BAND), ("longitude", FREE_LONGITUDE_BAND)):
+        freqs = np.arange(band[0], band[1], step)
+        score = np.zeros(freqs.size)
+        for s in FREE_MODE_SUMS[mode]:
+            a, b = fit.periodogram(res[s], prob.samples.days, freqs)
+            score += a ** 2 + b ** 2
+        i = int(np.argmax(score))
+        prob.free_freq[mode] = float(freqs[i])
+        log("free mode", mode, freqs[i], "period (years)", 1 / freqs[i] / 365.25)
 
 
 def main():
@@ -317,6 +366,15 @@ def main():
     res = residuals(prob, cols, amps, rs)
     for s in fit.SUMS:
         log("delaunay only", s, "rms", np.sqrt(np.mean(res[s] ** 2)))
+    find_free_modes(prob, res)
+    cols, amps, rs = joint_fit(prob, chosen, [], [])
+    # The frame's turn again, now with the free modes set apart.
+    prob.fit_rotation_to_means(prob.rot)
+    log("rotation", prob.rot, "mean mismatch", prob.mean_mismatch)
+    cols, amps, rs = joint_fit(prob, chosen, [], [])
+    res = residuals(prob, cols, amps, rs)
+    for s in fit.SUMS:
+        log("delaunay and free modes", s, "rms", np.sqrt(np.mean(res[s] ** 2)))
     ey_f = select_earth_y_frequencies(prob, res["earth_y"])
     pole_t = select_pole_frequencies(prob, res)
     pole, ey = refine_phases(prob, res, pole_t, ey_f)
@@ -339,7 +397,22 @@ def main():
              "amps": {s: list(amps[s]) for s in fit.SUMS}}
     with open("fit_state.json", "w") as f:
         json.dump(state, f, default=lambda o: o.tolist() if hasattr(o, "tolist") else str(o))
+    write_free_modes(prob)
     build_and_write(prob, chosen, pole, ey, amps, prob.rot + rs)
+
+
+def write_free_modes(prob):
+    """The free librations fitted beside the tables, for evaluate.py."""
+    days = prob.samples.days
+    out = {}
+    for mode, f in prob.free_freq.items():
+        ph = fit.TWO_PI * f * days
+        a = np.column_stack([np.sin(ph), np.cos(ph)])
+        out[mode] = {"frequency": f, "sums": {
+            s: list(np.linalg.lstsq(a, prob.free[s], rcond=None)[0])
+            for s in FREE_MODE_SUMS[mode]}}
+    with open("free_modes.json", "w") as fh:
+        json.dump(out, fh, indent=1)
 
 
 def build_and_write(prob, chosen, pole, ey, amps, rotation):
@@ -373,7 +446,9 @@ def build_and_write(prob, chosen, pole, ey, amps, rotation):
         "Fitted by least squares to JPL DE405 (geocentric Moon and lunar physical",
         "libration, the casacore-data-jpl-de405 copy) with the mean ecliptic of date",
         f"of ERFA eraEcm06, every {STEP_DAYS} day from JD {j0:.1f} to {j1:.1f}, in the",
-        f"principal-axis frame turned by ({rot}) arcsec about x, y, z.",
+        f"principal-axis frame turned by ({rot}) arcsec about x, y, z. DE405's",
+        "free librations (free wobble, free libration in longitude) are fitted",
+        "beside the tables and left out of them (free_modes.json of the tool).",
     ])
     with open("tables.json", "w") as f:
         json.dump({"delaunay": delaunay, "frequency": frequency, "rotation": list(rotation)}, f)

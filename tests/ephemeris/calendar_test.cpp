@@ -19,8 +19,9 @@ TEST(JulianDay, KnownDays) {
       {"1957 October 4.81 (Meeus 7.a)", 1957, 10, 4, 19, 26, 2436116.3097222224},
       {"333 January 27 noon (Meeus 7.b)", 333, 1, 27, 12, 0, 1842713},
   };
+  constexpr double kDays = 1e-8;
   for (const Case& c : cases)
-    EXPECT_NEAR(julian_day(c.y, c.m, c.d, c.h, c.n), c.jd, 1e-8) << c.name;
+    EXPECT_NEAR(julian_day(c.y, c.m, c.d, c.h, c.n), c.jd, kDays) << c.name;
 }
 
 TEST(JulianDay, YearZeroIsAJulianLeapYear) {

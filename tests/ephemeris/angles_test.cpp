@@ -66,13 +66,16 @@ TEST(Angles, InverseFormsTakeTheLimitingAngleAndNeverANaN) {
 TEST(Angles, BareArcsineIsInRadians) {
   // The arcsine of the sine of 0.95 degrees of parallax, times the ratio of
   // the Moon's radius: 15.51896 arcminutes once converted.
+  // Half a unit of the fifth decimal printed.
+  constexpr double kArcminutes = 0.000005;
   double s = 0.272274 * std::sin(deg_to_rad(0.95));
-  EXPECT_NEAR(60 * rad_to_deg(arcsine_rad(s)), 15.51896, 0.000005);
+  EXPECT_NEAR(60 * rad_to_deg(arcsine_rad(s)), 15.51896, kArcminutes);
 }
 
 TEST(Angles, PlainArctangentHasNoQuadrantCorrection) {
-  EXPECT_NEAR(plain_arctangent(-1), -45, 1e-12);
-  EXPECT_NEAR(plain_arctangent(1), 45, 1e-12);
+  constexpr double kDegrees = 1e-12;
+  EXPECT_NEAR(plain_arctangent(-1), -45, kDegrees);
+  EXPECT_NEAR(plain_arctangent(1), 45, kDegrees);
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ TEST(JulianDay, KnownDays) {
       {"1957 October 4.81 (Meeus 7.a)", 1957, 10, 4, 19, 26, 2436116.3097222224},
       {"333 January 27 noon (Meeus 7.b)", 333, 1, 27, 12, 0, 1842713},
   };
+  constexpr double kDays = 1e-8;
   for (const Case& c : cases)
-    EXPECT_NEAR(julian_day(c.y, c.m, c.d, c.h, c.n), c.jd, 1e-8) << c.name;
+    EXPECT_NEAR(julian_day(c.y, c.m, c.d, c.h, c.n), c.jd, kDays) << c.name;
 }
 
 TEST(JulianDay, YearZeroIsAJulianLeapYear) {
@@ -69,6 +70,28 @@ TEST(CalendarRoundTrip, AcceptsExactlyTheDatesTheCalendarHas) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(date_survives_round_trip(c.y, c.m, c.d, 23, 59), c.exists) << c.name;
+}
+
+// A date the calendar lacks comes back as the day it counts to: the ten
+// dropped days of 1582 run on into the Gregorian calendar, a 29 February
+// of a common year is 1 March. Expected: the calendar rules (Julian before
+// 1582 October 15, Gregorian from that day), counted by hand.
+TEST(CalendarRoundTrip, RefusedDatesComeBackAsTheDayTheyCountTo) {
+  struct Case { const char* name; std::int16_t y, m, d, back_y, back_m, back_d; };
+  const Case cases[] = {
+      {"1582-10-05, the first dropped day", 1582, 10, 5, 1582, 10, 15},
+      {"1582-10-14, the last dropped day", 1582, 10, 14, 1582, 10, 24},
+      {"1900-02-29, a common year", 1900, 2, 29, 1900, 3, 1},
+      {"2001-04-31", 2001, 4, 31, 2001, 5, 1},
+      {"day 0 of January", 2000, 1, 0, 1999, 12, 31},
+  };
+  for (const Case& c : cases) {
+    std::int16_t y, m, d, h, n;
+    calendar_from_julian_day(julian_day(c.y, c.m, c.d, 12, 0), y, m, d, h, n);
+    EXPECT_EQ(y, c.back_y) << c.name;
+    EXPECT_EQ(m, c.back_m) << c.name;
+    EXPECT_EQ(d, c.back_d) << c.name;
+  }
 }
 
 TEST(CalendarRoundTrip, HoldsForEveryRealDayOfTheFieldYears) {

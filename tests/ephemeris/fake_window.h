@@ -44,6 +44,7 @@ class FakeWindow : public WindowServices {
   void set_progress_value(double v) override {
     progress = v;
     progress_values.push_back(v);
+    log.push_back("progress " + std::to_string(static_cast<int>(v)));
   }
   void set_picture_button_enabled(bool on) override {
     picture_button_enabled = on;

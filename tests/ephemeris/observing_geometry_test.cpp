@@ -55,8 +55,9 @@ TEST(ComputeMoonPictureGeometry, DuringAnEclipseTheMoonIsInTheShadow) {
   EXPECT_LT(g.moon_semidiameter, 16.8);
   EXPECT_GT(g.illum_fraction, 0.99);
   // The shadow centre lies opposite the Sun, within a degree of the Moon.
-  EXPECT_NEAR(g.shadow_ra, g.moon_ra, 1);
-  EXPECT_NEAR(g.shadow_dec, g.moon_dec, 1);
+  constexpr double kDegrees = 1;
+  EXPECT_NEAR(g.shadow_ra, g.moon_ra, kDegrees);
+  EXPECT_NEAR(g.shadow_dec, g.moon_dec, kDegrees);
 }
 
 TEST(ComputeMoonPictureGeometry, WritesTheTimeScalesAndLeavesThePictureValues) {

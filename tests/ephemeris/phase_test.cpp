@@ -89,10 +89,13 @@ TEST(Phase, Limits) {
 TEST(Elongation, ConjunctionAndOppositionAreFinite) {
   // cos beta cos(lambda - sun) exactly +-1: the limiting 0 and 180.
   constexpr double kDegrees = 1e-12;
+  // 180 through the short pi comes out larger by a relative 1e-15.
+  constexpr double kDegreesAtAHalfTurn = 1e-6;
+  constexpr double kFraction = 1e-12;
   EXPECT_NEAR(elongation(40, 0, 40), 0, kDegrees);
   EXPECT_TRUE(std::isfinite(elongation(220, 0, 40)));
-  EXPECT_NEAR(elongation(220, 0, 40), 180, 1e-6);
-  EXPECT_NEAR(illum_fraction(phase_angle(elongation(40, 0, 40), 0, 0)), 0, kDegrees);
+  EXPECT_NEAR(elongation(220, 0, 40), 180, kDegreesAtAHalfTurn);
+  EXPECT_NEAR(illum_fraction(phase_angle(elongation(40, 0, 40), 0, 0)), 0, kFraction);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,20 @@ TEST(MakeMoonPicture, SetUpDrawingAndResetInOrder) {
   window.picture().PSet(0, 0, rgb(1, 2, 3));
   make_moon_picture(window);
 
-  // Hourglass, the cleared picture shown, then after the drawing: refresh,
+  // Hourglass and the cleared picture shown; then only the renderer's
+  // progress values; then the reset in its order: refresh, progress 0,
   // button disabled, focus on the year, default pointer.
-  const std::vector<std::string> expected = {
-      "hourglass", "refresh", "refresh", "button disabled",
+  const std::vector<std::string> set_up = {"hourglass", "refresh"};
+  const std::vector<std::string> reset = {
+      "refresh", "progress 0", "button disabled",
       "focus " + std::to_string(static_cast<int>(inp_year)), "default pointer"};
-  EXPECT_EQ(window.log, expected);
+  ASSERT_GE(window.log.size(), set_up.size() + reset.size());
+  const auto walk_begin = window.log.begin() + static_cast<std::ptrdiff_t>(set_up.size());
+  const auto reset_begin = window.log.end() - static_cast<std::ptrdiff_t>(reset.size());
+  EXPECT_EQ(std::vector<std::string>(window.log.begin(), walk_begin), set_up);
+  EXPECT_EQ(std::vector<std::string>(reset_begin, window.log.end()), reset);
+  for (auto entry = walk_begin; entry != reset_begin; ++entry)
+    EXPECT_EQ(entry->rfind("progress ", 0), 0u) << *entry;
   ASSERT_FALSE(window.progress_values.empty());
   EXPECT_EQ(window.progress_values.back(), 0);
   EXPECT_EQ(window.progress, 0);

@@ -31,7 +31,8 @@ TEST(DeltaT, BranchesAndTheirJumps) {
 
 TEST(DeltaT, FarYearsAreUsedAsTheyAre) {
   // About two and a half hours in year 0, more than two days in 9999.
-  EXPECT_NEAR(delta_t(0, julian_day(0, 1, 1, 0, 0)) / 3600, 2.5, 0.25);
+  constexpr double kHours = 0.25;
+  EXPECT_NEAR(delta_t(0, julian_day(0, 1, 1, 0, 0)) / 3600, 2.5, kHours);
   EXPECT_GT(delta_t(9999, julian_day(9999, 12, 31, 0, 0)), 2 * 86400);
 }
 
@@ -142,13 +143,16 @@ TEST(TopocentricLibration, MoonAtTheZenithStaysFinite) {
   // Declination equal to the latitude on the meridian: s is 1 up to rounding
   // and the zenith distance takes its limit 0; the parallactic angle's
   // denominator is 0 up to rounding.
+  // An s short of 1 by rounding leaves a zenith distance of at most about
+  // 1e-6 degree.
+  constexpr double kDegrees = 1e-6;
   const double cases[][2] = {{20, 20}, {-28.5, -28.5}, {0, 0}};
   for (const auto& c : cases) {
     double lib_lon = 1, lib_lat = 2, axis_pa = 3;
     const TopocentricLibration t =
         topocentric_libration(c[0], c[1], 0, 0.95, lib_lon, lib_lat, axis_pa);
     EXPECT_TRUE(std::isfinite(t.zenith_distance));
-    EXPECT_NEAR(t.zenith_distance, 0, 1e-6);
+    EXPECT_NEAR(t.zenith_distance, 0, kDegrees);
     EXPECT_TRUE(std::isfinite(lib_lon) && std::isfinite(lib_lat) && std::isfinite(axis_pa));
   }
 }

@@ -95,6 +95,19 @@ TEST(MoonApparentPlace, QuadrantOfTheRightAscension) {
   }
 }
 
+// Expected: the polynomial evaluated one operation at a time, left to right,
+// each result rounded to a double (Python floats): ((23.452294 - 0.0130125 T)
+// - 0.00000164 T^2) + 0.000000503 T^3. A fused multiply-add, which rounds
+// once for a product and a sum, moves the last bit.
+TEST(MeanObliquity, EachOperationRoundsOnItsOwn) {
+  struct Case { const char* name; double T, eps0; };
+  const Case cases[] = {
+      {"year 9900", 80, 22.658333999999996},
+      {"year 4705", 28.054611187530227, 23.097049181726288},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mean_obliquity(c.T), c.eps0) << c.name;
+}
+
 TEST(MoonApparentPlace, RightAscensionStaysInATurnAndDeclinationKeepsItsSign) {
   // alpha0 just below 360, carried past 360 by the nutation correction.
   const MoonApparentPlace across = moon_apparent_place(359.999, 0, 23.44, 0.005, 0.002);

@@ -29,6 +29,13 @@ TEST(DeltaT, BranchesAndTheirJumps) {
   EXPECT_EQ(delta_t(1985, julian_day(1985, 6, 1, 0, 0)), 51);
 }
 
+// Expected: 60 * ((0.41 + 1.2053 t) + 0.4992 t^2) for 1600 March 1 at 0 h
+// (JD 2305507.5), one operation at a time, each result rounded to a double
+// (Python floats); a fused multiply-add moves the last bit.
+TEST(DeltaT, EachOperationRoundsOnItsOwn) {
+  EXPECT_EQ(delta_t(1600, julian_day(1600, 3, 1, 0, 0)), 77.0303197340293);
+}
+
 TEST(DeltaT, FarYearsAreUsedAsTheyAre) {
   // About two and a half hours in year 0, more than two days in 9999.
   constexpr double kHours = 0.25;

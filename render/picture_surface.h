@@ -8,6 +8,7 @@
 // not drawn. The draw mode, pen and fill colours and the current drawing
 // position stay as last set, from one call and one picture to the next.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,11 +56,26 @@ class PictureSurface {
   int current_x() const { return current_x_; }  // current drawing position
   int current_y() const { return current_y_; }
 
-  // Sets one pixel under the draw mode; the current position becomes it.
+  // Only the low 24 bits of a colour are drawn; a stored pixel never has
+  // more, so it never equals kNoPixel.
+
+  // Sets one pixel under the draw mode; the current position becomes it,
+  // also when it lies outside the surface.
   void PSet(int x, int y, Rgb colour);
   // A one-pixel line from (x1, y1) to (x2, y2), with an explicit colour or the
-  // pen colour; the current position becomes (x2, y2). Which pixels a line
-  // covers, its end pixel included or not, is documented at the definition.
+  // pen colour, under the draw mode; the current position becomes (x2, y2),
+  // also when it lies outside the surface.
+  //
+  // The pixels: both end pixels and one pixel per step along the major axis.
+  // With dx = x2 - x1, dy = y2 - y1: when |dx| >= |dy| (and the line is not a
+  // point), for every x from x1 to x2 the pixel (x, ys + sgn * round(|x - xs| *
+  // |dy| / |dx|)), where (xs, ys) is the end with the smaller x and sgn the
+  // sign of y going from it to the other end; when |dy| > |dx| the same with x
+  // and y exchanged, (xs, ys) being the end with the smaller y. round takes
+  // halves away from (xs, ys). So a line and its reverse cover the same
+  // pixels, a horizontal line from (a, y) to (b, y) covers |b - a| + 1 pixels
+  // and a line from a point to itself that one pixel. Each pixel is drawn
+  // once, so the mask mode is applied once per pixel.
   void Line(int x1, int y1, int x2, int y2, Rgb colour);
   void Line(int x1, int y1, int x2, int y2);
   // The same from the current drawing position.
@@ -69,16 +85,42 @@ class PictureSurface {
   Rgb Point(int x, int y) const;
 
   // Fills the closed polygon with FillColor and outlines it with the pen, both
-  // under the draw mode (alternate fill rule). count < 1 draws nothing.
+  // under the draw mode (alternate fill rule). count < 1 draws nothing. The
+  // current drawing position does not change.
+  //
+  // The fill, drawn first: on each row y, the edges with min(ya, yb) <= y <
+  // max(ya, yb) (half open, so horizontal edges take no part) cross the row at
+  // exact rational abscissae c1 <= c2 <= c3 <= ...; the fill covers every
+  // pixel x with c1 <= x <= c2, c3 <= x <= c4, ... (the pixel centres inside
+  // or on an edge). The outline, drawn second: the Line pixels of every edge
+  // from point i to point i + 1 and of the closing edge from the last point
+  // to the first. A polygon of no area (all points on one line) thus still
+  // draws its outline. In mask mode a pixel that both take is masked by both
+  // colours. Cost: edges log edges plus rows plus pixels covered.
   void Polygon(const PolygonPoint* points, int count);
   // Paints with FillColor every pixel connected to (x, y) through its four
-  // side neighbours, up to pixels of the border colour. Not recursive.
+  // side neighbours, up to pixels of the border colour: the pixels reached
+  // never include one of the border colour, and a seed of the border colour
+  // or outside the surface paints nothing. It paints the fill colour itself,
+  // whatever the draw mode (as a platform flood fill paints with its brush),
+  // and each reached pixel once, also when the fill colour is not the border
+  // colour. A span fill with its own stack: no recursion, time linear in the
+  // area filled, extra memory at most linear in it.
   void FloodFill(int x, int y, Rgb border);
 
   // The pixels, row by row from the top, width * height values.
   const std::vector<Rgb>& pixels() const { return pixels_; }
 
  private:
+  bool on_surface(std::int64_t x, std::int64_t y) const;
+  std::size_t index_of(std::int64_t x, std::int64_t y) const;
+  // One pixel, or the pixels x_first..x_last of row y, under the draw mode,
+  // each clipped to the surface.
+  void draw_pixel(std::int64_t x, std::int64_t y, Rgb colour);
+  void draw_row(std::int64_t y, std::int64_t x_first, std::int64_t x_last, Rgb colour);
+  // The pixels of Line, without moving the current position.
+  void draw_line(int x1, int y1, int x2, int y2, Rgb colour);
+
   int width_ = 0;
   int height_ = 0;
   std::vector<Rgb> pixels_;

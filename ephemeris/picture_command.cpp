@@ -1,0 +1,37 @@
+#include "ephemeris/picture_command.h"
+
+#include "render/draw_moon_picture.h"
+
+namespace selvarin {
+
+void make_moon_picture(WindowServices& window) {
+  PictureFieldValues values;
+  double ut_julian_day = 0;
+  if (!validate_picture_inputs(window, values, ut_julian_day)) return;
+
+  // Set-up: the previous picture disappears before the computation starts.
+  window.set_mouse_pointer(MousePointer::hourglass);
+  PictureSurface& picture = window.picture();
+  MoonPictureGeometry geometry;
+  picture_disc(picture.ScaleWidth(), picture.ScaleHeight(), geometry.centre_x,
+               geometry.centre_y, geometry.disc_radius);
+  picture.set_draw_mode(DrawMode::copy_pen);
+  picture.Cls();
+  window.refresh_picture();
+
+  RequestTimeScales time_scales;
+  compute_moon_picture_geometry(values, ut_julian_day,
+                                window.option_selected(OptionButton::opn_lon_E),
+                                window.option_selected(OptionButton::opn_lat_S), geometry,
+                                time_scales);
+  geometry.star_pa = values.pos_angle;
+  draw_moon_picture(geometry, picture, window);
+
+  window.refresh_picture();
+  window.set_progress_value(0);
+  window.set_picture_button_enabled(false);
+  window.set_focus(InputField::inp_year);
+  window.set_mouse_pointer(MousePointer::default_pointer);
+}
+
+}  // namespace selvarin

@@ -1,0 +1,35 @@
+#include "mapdata/map_stream.h"
+
+#include <algorithm>
+
+namespace selvarin {
+
+std::array<double, kMapStreamLength + 1> map_stream{};
+
+void write_map_block(std::int32_t first, std::int32_t last, std::span<const double> values) {
+  first = std::max<std::int32_t>(first, 1);
+  last = std::min(last, kMapStreamLength);
+  std::size_t next = 0;
+  for (std::int32_t position = first; position <= last; ++position) {
+    map_stream[position] = next < values.size() ? values[next++] : 0.0;
+  }
+}
+
+void load_map_stream() {
+  fill_map_stream_01();
+  fill_map_stream_02();
+  fill_map_stream_03();
+  fill_map_stream_04();
+  fill_map_stream_05();
+  fill_map_stream_06();
+  fill_map_stream_07();
+  fill_map_stream_08();
+  fill_map_stream_09();
+  fill_map_stream_10();
+  fill_map_stream_11();
+  fill_map_stream_12();
+  fill_map_stream_13();
+  fill_map_stream_14();
+}
+
+}  // namespace selvarin

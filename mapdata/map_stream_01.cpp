@@ -1,0 +1,20 @@
+// Map stream positions 1 to 2000.
+#include <array>
+
+#include "mapdata/map_stream.h"
+
+namespace selvarin {
+namespace {
+
+constexpr std::int32_t kFirstPosition = 1;
+constexpr std::int32_t kLastPosition = 2000;
+
+// No map data yet: the block is written as zeros until its constants arrive.
+constexpr std::array<double, 0> kBlock{};
+static_assert(kBlock.size() <= kLastPosition - kFirstPosition + 1);
+
+}  // namespace
+
+void fill_map_stream_01() { write_map_block(kFirstPosition, kLastPosition, kBlock); }
+
+}  // namespace selvarin

@@ -1,0 +1,329 @@
+#include "render/picture_surface.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace selvarin {
+
+namespace {
+
+constexpr Rgb kColourBits = 0xFFFFFFu;
+
+// Bit 24 is never set in a stored pixel: the flood fill marks the pixels it
+// has reached with it until it gives them their final colour.
+constexpr Rgb kReachedMark = 0x01000000u;
+
+// round(t * a / d) for 0 <= t, a <= d < 2^32, ties rounded up. t * a stays
+// below 2^64, so the quotient and remainder are exact in 64 bits.
+std::uint64_t rounded_quotient(std::uint64_t t, std::uint64_t a, std::uint64_t d) {
+  const std::uint64_t p = t * a;
+  const std::uint64_t q = p / d;
+  const std::uint64_t r = p % d;
+  return q + (2 * r >= d ? 1 : 0);
+}
+
+// An exact rational abscissa q + r / d with 0 <= r < d < 2^32: where an edge
+// of a polygon crosses the centre line of a row of pixels.
+struct Crossing {
+  std::int64_t q;
+  std::uint64_t r;
+  std::uint64_t d;
+};
+
+bool crosses_before(const Crossing& a, const Crossing& b) {
+  if (a.q != b.q) return a.q < b.q;
+  return a.r * b.d < b.r * a.d;  // both products below 2^64
+}
+
+// A non-horizontal polygon edge, oriented downwards: from (x_top, y_top) to
+// (x_top + dx, y_top + dy), dy > 0. It crosses the rows y_top <= y < y_top + dy
+// (half open, so a vertex shared by two edges is counted once per row).
+struct Edge {
+  std::int64_t x_top;
+  std::int64_t y_top;
+  std::int64_t dx;
+  std::int64_t dy;
+  std::int64_t first_row;  // first and one past the last row on the surface
+  std::int64_t end_row;
+
+  Crossing crossing(std::int64_t y) const {
+    const std::uint64_t t = static_cast<std::uint64_t>(y - y_top);
+    const std::uint64_t a = static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
+    const std::uint64_t d = static_cast<std::uint64_t>(dy);
+    const std::uint64_t p = t * a;  // t < dy < 2^32 and a < 2^32
+    const std::int64_t whole = static_cast<std::int64_t>(p / d);
+    const std::uint64_t part = p % d;
+    if (dx >= 0) return {x_top + whole, part, d};
+    if (part == 0) return {x_top - whole, 0, d};
+    return {x_top - whole - 1, d - part, d};
+  }
+};
+
+}  // namespace
+
+PictureSurface::PictureSurface(int width, int height) { resize(width, height); }
+
+void PictureSurface::resize(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+}
+
+void PictureSurface::Cls() { std::fill(pixels_.begin(), pixels_.end(), Rgb{0}); }
+
+bool PictureSurface::on_surface(std::int64_t x, std::int64_t y) const {
+  return x >= 0 && y >= 0 && x < width_ && y < height_;
+}
+
+std::size_t PictureSurface::index_of(std::int64_t x, std::int64_t y) const {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+         static_cast<std::size_t>(x);
+}
+
+void PictureSurface::draw_pixel(std::int64_t x, std::int64_t y, Rgb colour) {
+  if (!on_surface(x, y)) return;
+  Rgb& pixel = pixels_[index_of(x, y)];
+  pixel = draw_mode_ == DrawMode::mask_pen ? (pixel & colour & kColourBits) : (colour & kColourBits);
+}
+
+void PictureSurface::draw_row(std::int64_t y, std::int64_t x_first, std::int64_t x_last,
+                              Rgb colour) {
+  if (y < 0 || y >= height_) return;
+  x_first = std::max<std::int64_t>(x_first, 0);
+  x_last = std::min<std::int64_t>(x_last, width_ - 1);
+  if (x_first > x_last) return;
+  Rgb* row = pixels_.data() + index_of(0, y);
+  if (draw_mode_ == DrawMode::mask_pen) {
+    for (std::int64_t x = x_first; x <= x_last; ++x) row[x] &= colour & kColourBits;
+  } else {
+    std::fill(row + x_first, row + x_last + 1, colour & kColourBits);
+  }
+}
+
+void PictureSurface::PSet(int x, int y, Rgb colour) {
+  draw_pixel(x, y, colour);
+  current_x_ = x;
+  current_y_ = y;
+}
+
+Rgb PictureSurface::Point(int x, int y) const {
+  if (!on_surface(x, y)) return kNoPixel;
+  return pixels_[index_of(x, y)];
+}
+
+void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
+  std::int64_t dx = std::int64_t{x2} - x1;
+  std::int64_t dy = std::int64_t{y2} - y1;
+  const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
+  // Work along the major axis u, the minor axis v; start at the end with the
+  // smaller u, so a line and its reverse cover the same pixels.
+  std::int64_t u0 = steep ? y1 : x1;
+  std::int64_t v0 = steep ? x1 : y1;
+  std::int64_t du = steep ? dy : dx;
+  std::int64_t dv = steep ? dx : dy;
+  if (du < 0) {
+    u0 += du;
+    v0 += dv;
+    du = -du;
+    dv = -dv;
+  }
+  if (du == 0) {  // a point
+    draw_pixel(x1, y1, colour);
+    return;
+  }
+  const std::int64_t v_step = dv < 0 ? -1 : 1;
+  const std::uint64_t a = static_cast<std::uint64_t>(dv < 0 ? -dv : dv);
+  const std::uint64_t d = static_cast<std::uint64_t>(du);
+  const std::int64_t u_size = steep ? height_ : width_;
+  const std::int64_t v_size = steep ? width_ : height_;
+  auto v_at = [&](std::int64_t t) {
+    return v0 + v_step * static_cast<std::int64_t>(
+                             rounded_quotient(static_cast<std::uint64_t>(t), a, d));
+  };
+
+  // Clip the step range t in [0, du] to the surface before stepping: first to
+  // the columns (rows, when steep) on it, then, v being monotonic in t, by
+  // bisection to the steps whose v lies on it.
+  std::int64_t t_first = std::max<std::int64_t>(0, -u0);
+  std::int64_t t_last = std::min<std::int64_t>(du, u_size - 1 - u0);
+  if (t_first > t_last) return;
+  auto before_surface = [&](std::int64_t t) {
+    const std::int64_t v = v_at(t);
+    return v_step > 0 ? v < 0 : v >= v_size;
+  };
+  auto after_surface = [&](std::int64_t t) {
+    const std::int64_t v = v_at(t);
+    return v_step > 0 ? v >= v_size : v < 0;
+  };
+  if (after_surface(t_first) || before_surface(t_last)) return;
+  if (before_surface(t_first)) {  // smallest t not before the surface
+    std::int64_t lo = t_first, hi = t_last;  // before(lo), !before(hi)
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (before_surface(mid) ? lo : hi) = mid;
+    }
+    t_first = hi;
+  }
+  if (after_surface(t_last)) {  // largest t not after the surface
+    std::int64_t lo = t_first, hi = t_last;  // !after(lo), after(hi)
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (after_surface(mid) ? hi : lo) = mid;
+    }
+    t_last = lo;
+  }
+
+  // Step incrementally from the exact state at t_first: t * a = q * d + r.
+  std::uint64_t q = static_cast<std::uint64_t>(t_first) * a / d;
+  std::uint64_t r = static_cast<std::uint64_t>(t_first) * a % d;
+  for (std::int64_t t = t_first; t <= t_last; ++t) {
+    const std::int64_t v =
+        v0 + v_step * static_cast<std::int64_t>(q + (2 * r >= d ? 1 : 0));
+    const std::int64_t u = u0 + t;
+    if (steep) {
+      draw_pixel(v, u, colour);
+    } else {
+      draw_pixel(u, v, colour);
+    }
+    r += a;  // a <= d, so at most one carry
+    if (r >= d) {
+      r -= d;
+      ++q;
+    }
+  }
+}
+
+void PictureSurface::Line(int x1, int y1, int x2, int y2, Rgb colour) {
+  draw_line(x1, y1, x2, y2, colour);
+  current_x_ = x2;
+  current_y_ = y2;
+}
+
+void PictureSurface::Line(int x1, int y1, int x2, int y2) { Line(x1, y1, x2, y2, fore_color_); }
+
+void PictureSurface::LineTo(int x2, int y2, Rgb colour) {
+  Line(current_x_, current_y_, x2, y2, colour);
+}
+
+void PictureSurface::LineTo(int x2, int y2) { Line(current_x_, current_y_, x2, y2, fore_color_); }
+
+void PictureSurface::Polygon(const PolygonPoint* points, int count) {
+  if (points == nullptr || count < 1) return;
+
+  // Fill: an edge table sorted by first row and a list of the edges active
+  // on the current row, so the cost is the edges' count (log) plus the rows
+  // and pixels covered, not rows times edges.
+  std::vector<Edge> edges;
+  edges.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    PolygonPoint a = points[i];
+    PolygonPoint b = points[(i + 1) % count];
+    if (a.y == b.y) continue;
+    if (a.y > b.y) std::swap(a, b);
+    Edge e{a.x, a.y, std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y, 0, 0};
+    e.first_row = std::max<std::int64_t>(a.y, 0);
+    e.end_row = std::min<std::int64_t>(b.y, height_);
+    if (e.first_row < e.end_row) edges.push_back(e);
+  }
+  std::sort(edges.begin(), edges.end(),
+            [](const Edge& l, const Edge& r) { return l.first_row < r.first_row; });
+
+  std::vector<const Edge*> active;
+  std::vector<Crossing> crossings;
+  std::size_t next = 0;
+  std::int64_t y = edges.empty() ? 0 : edges.front().first_row;
+  while (next < edges.size() || !active.empty()) {
+    if (active.empty()) y = std::max(y, edges[next].first_row);
+    while (next < edges.size() && edges[next].first_row == y) active.push_back(&edges[next++]);
+    crossings.clear();
+    for (const Edge* e : active) crossings.push_back(e->crossing(y));
+    std::sort(crossings.begin(), crossings.end(), crosses_before);
+    // Alternate rule: the pixel centres from each odd crossing to the next,
+    // both ends included. The half-open rows make the count even.
+    for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+      const Crossing& left = crossings[i];
+      const Crossing& right = crossings[i + 1];
+      draw_row(y, left.q + (left.r > 0 ? 1 : 0), right.q, fill_color_);
+    }
+    ++y;
+    std::erase_if(active, [y](const Edge* e) { return e->end_row <= y; });
+  }
+
+  // Outline: the pen's line along every edge, the closing one included.
+  for (int i = 0; i < count; ++i) {
+    const PolygonPoint a = points[i];
+    const PolygonPoint b = points[(i + 1) % count];
+    draw_line(a.x, a.y, b.x, b.y, fore_color_);
+  }
+}
+
+void PictureSurface::FloodFill(int x, int y, Rgb border) {
+  if (!on_surface(x, y)) return;
+  border &= kColourBits;
+  const Rgb fill = fill_color_ & kColourBits;
+  // When the fill colour is the border colour a painted pixel stops the fill
+  // by itself. Otherwise it would still look fillable, so the pixels reached
+  // are marked first and the recorded runs painted at the end.
+  const bool paint_directly = fill == border;
+  const Rgb paint = paint_directly ? fill : kReachedMark;
+  struct Run {
+    int y, x_first, x_last;
+  };
+  std::vector<Run> runs;
+
+  auto open_in = [&](const Rgb* row, int px) {
+    return px >= 0 && px < width_ && row[px] != border && row[px] != kReachedMark;
+  };
+  auto paint_run = [&](int py, int x_first, int x_last) {
+    Rgb* row = pixels_.data() + index_of(0, py);
+    std::fill(row + x_first, row + x_last + 1, paint);
+    if (!paint_directly) runs.push_back({py, x_first, x_last});
+  };
+  if (!open_in(pixels_.data() + index_of(0, y), x)) return;
+
+  // Span fill: each entry is a run [x1, x2] of row y already known to lie
+  // next to painted pixels of row y - dy; the row is scanned along the run
+  // and beyond its ends, and the open runs found seed the rows above and
+  // below. Every pixel is painted once and read a bounded number of times.
+  struct Span {
+    int x1, x2, y, dy;
+  };
+  std::vector<Span> stack;
+  stack.push_back({x, x, y, 1});
+  stack.push_back({x, x, y - 1, -1});
+  while (!stack.empty()) {
+    Span s = stack.back();
+    stack.pop_back();
+    if (s.y < 0 || s.y >= height_) continue;
+    const Rgb* row = pixels_.data() + index_of(0, s.y);
+    int x1 = s.x1;
+    int left = x1;
+    if (open_in(row, x1)) {
+      while (open_in(row, left - 1)) --left;
+      if (left < x1) {
+        paint_run(s.y, left, x1 - 1);
+        stack.push_back({left, x1 - 1, s.y - s.dy, -s.dy});
+      }
+    }
+    while (x1 <= s.x2) {
+      const int run_start = x1;
+      while (open_in(row, x1)) ++x1;
+      if (x1 > run_start) paint_run(s.y, run_start, x1 - 1);
+      if (x1 > left) stack.push_back({left, x1 - 1, s.y + s.dy, s.dy});
+      if (x1 - 1 > s.x2) stack.push_back({s.x2 + 1, x1 - 1, s.y - s.dy, -s.dy});
+      ++x1;
+      while (x1 < s.x2 && !open_in(row, x1)) ++x1;
+      left = x1;
+    }
+  }
+
+  for (const Run& run : runs) {
+    Rgb* row = pixels_.data() + index_of(0, run.y);
+    std::fill(row + run.x_first, row + run.x_last + 1, fill);
+  }
+}
+
+}  // namespace selvarin

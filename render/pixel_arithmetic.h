@@ -1,0 +1,26 @@
+#pragma once
+// Conversions of computed picture coordinates to the 16-bit pixel values of
+// the picture, without wrapping.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace selvarin {
+
+inline constexpr int kInt16Min = std::numeric_limits<std::int16_t>::min();
+inline constexpr int kInt16Max = std::numeric_limits<std::int16_t>::max();
+
+// True when v, a whole number, lies within the 16-bit range (false for NaN).
+inline bool fits_int16(double v) { return v >= kInt16Min && v <= kInt16Max; }
+
+// floor(v + 0.5), the rounding of every computed picture coordinate, held as
+// a 16-bit integer; a value beyond 16 bits saturates, a NaN gives 0.
+inline std::int16_t round_half_up_int16(double v) {
+  const double r = std::floor(v + 0.5);
+  if (!(r >= kInt16Min)) return r < 0 ? static_cast<std::int16_t>(kInt16Min) : std::int16_t{0};
+  if (r > kInt16Max) return static_cast<std::int16_t>(kInt16Max);
+  return static_cast<std::int16_t>(r);
+}
+
+}  // namespace selvarin

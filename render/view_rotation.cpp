@@ -1,0 +1,59 @@
+#include "render/view_rotation.h"
+
+#include <cmath>
+
+#include "ephemeris/angles.h"
+#include "mapdata/map_stream.h"
+#include "render/pixel_arithmetic.h"
+
+namespace selvarin {
+
+ViewRotation view_rotation;
+
+void build_view_rotation(double lib_lon, double lib_lat, double axis_pa) {
+  ViewRotation& v = view_rotation;
+  v.sP = std::sin(deg_to_rad(lib_lon));
+  v.cP = std::cos(deg_to_rad(lib_lon));
+  v.sQ = std::sin(deg_to_rad(lib_lat));
+  v.cQ = std::cos(deg_to_rad(lib_lat));
+  v.sR = std::sin(deg_to_rad(axis_pa));
+  v.cR = std::cos(deg_to_rad(axis_pa));
+  // Each element left to right as written, so that the last digits agree.
+  v.m11 = v.cP * v.cR + v.sP * v.sR * v.sQ;
+  v.m12 = v.sR * v.cQ;
+  v.m13 = v.sP * v.cR - v.cP * v.sR * v.sQ;
+  v.m21 = -v.cP * v.sR + v.sP * v.cR * v.sQ;
+  v.m22 = v.cR * v.cQ;
+  v.m23 = -v.sP * v.sR - v.cP * v.cR * v.sQ;
+  v.m31 = -v.cQ * v.sP;
+  v.m32 = v.sQ;
+  v.m33 = v.cQ * v.cP;
+}
+
+void project_map_point(double longitude, double latitude, std::int16_t centre_x,
+                       std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
+                       std::int16_t& y, double& point_depth) {
+  const double lambda = deg_to_rad(longitude);
+  const double phi = deg_to_rad(latitude);
+  const double xi = std::cos(phi) * std::sin(lambda);
+  const double eta = std::sin(phi);
+  const double zeta = std::cos(phi) * std::cos(lambda);
+  const ViewRotation& v = view_rotation;
+  const double big_x = v.m11 * xi + v.m12 * eta + v.m13 * zeta;
+  const double big_y = v.m21 * xi + v.m22 * eta + v.m23 * zeta;
+  point_depth = v.m31 * xi + v.m32 * eta + v.m33 * zeta;
+  x = round_half_up_int16(centre_x + disc_radius * big_x);
+  y = round_half_up_int16(centre_y + disc_radius * big_y);
+}
+
+void read_map_point(double& point_depth, std::int32_t& map_cursor, std::int16_t centre_x,
+                    std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
+                    std::int16_t& y) {
+  const double longitude = map_stream[map_cursor];
+  map_cursor += 1;
+  const double latitude = map_stream[map_cursor];
+  map_cursor += 1;
+  project_map_point(longitude, latitude, centre_x, centre_y, disc_radius, x, y, point_depth);
+}
+
+}  // namespace selvarin

@@ -1,0 +1,48 @@
+#pragma once
+// The view rotation and the orthographic projection of map points to picture
+// pixels. build_view_rotation turns the globe to the observer's view once per
+// picture; project_map_point places a selenographic point on the disc and
+// gives its point_depth, whose sign tells whether the point faces the viewer.
+
+#include <cstdint>
+
+namespace selvarin {
+
+// Module state of the renderer: the rotation of the last picture, row by row,
+// with the six sines and cosines it was made from. All zero until the first
+// picture; written only by build_view_rotation (and by test fixtures).
+struct ViewRotation {
+  double m11 = 0, m12 = 0, m13 = 0;
+  double m21 = 0, m22 = 0, m23 = 0;
+  double m31 = 0, m32 = 0, m33 = 0;
+  double sP = 0, cP = 0, sQ = 0, cQ = 0, sR = 0, cR = 0;
+};
+extern ViewRotation view_rotation;
+
+// Builds view_rotation from lib_lon (p), lib_lat (q) and axis_pa (r), degrees.
+// The globe turns by p about its polar axis (every longitude grows by p), tilts
+// by q about the picture's horizontal axis, then the picture turns by r in its
+// own plane. The map point (-lib_lon, lib_lat) then lies at the disc centre
+// with depth 1, and lunar north points to the screen offset
+// (sin axis_pa, cos axis_pa): with all angles 0, north is at the bottom.
+void build_view_rotation(double lib_lon, double lib_lat, double axis_pa);
+
+// Projects the map point (longitude, latitude), degrees, onto the disc of
+// centre (centre_x, centre_y) and radius disc_radius, pixels, y downwards:
+// x = floor(centre_x + disc_radius * X + 0.5), likewise y, as 16-bit integers
+// (saturated rather than wrapped for a value beyond 16 bits). point_depth in
+// [-1, 1] is the cosine of the angle from the point facing the viewer; 0 or
+// more is the visible hemisphere, the limb included. The projection ignores
+// the depth: a hidden point lands inside the disc as if seen through the Moon.
+void project_map_point(double longitude, double latitude, std::int16_t centre_x,
+                       std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
+                       std::int16_t& y, double& point_depth);
+
+// Reads the pair at map_cursor and map_cursor + 1 of map_stream (longitude
+// first), advances map_cursor by 2 and projects the pair. The caller makes
+// sure that both positions lie within 1..27084.
+void read_map_point(double& point_depth, std::int32_t& map_cursor, std::int16_t centre_x,
+                    std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
+                    std::int16_t& y);
+
+}  // namespace selvarin

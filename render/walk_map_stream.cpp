@@ -1,0 +1,90 @@
+#include "render/walk_map_stream.h"
+
+#include <cmath>
+#include <limits>
+
+#include "mapdata/map_stream.h"
+#include "render/map_record_handlers.h"
+
+namespace selvarin {
+namespace {
+
+// The header fields as the walk reads them: nearest integer, ties to even.
+// A value that does not fit the field (only in a broken stream) reads as 0
+// for the type code, which matches no kind, and is held at the 32-bit limits
+// for point_count.
+std::int16_t read_type_code(double entry) {
+  const double r = std::nearbyint(entry);
+  if (!(r >= std::numeric_limits<std::int16_t>::min() &&
+        r <= std::numeric_limits<std::int16_t>::max())) {
+    return 0;
+  }
+  return static_cast<std::int16_t>(r);
+}
+
+std::int32_t read_point_count(double entry) {
+  const double r = std::nearbyint(entry);
+  if (std::isnan(r)) return 0;
+  if (r <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  if (r >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(r);
+}
+
+// Pairs that a record of this type code and point_count claims.
+std::int64_t claimed_pairs(std::int16_t type_code, std::int32_t point_count) {
+  switch (static_cast<MapRecordKind>(type_code)) {
+    case MapRecordKind::closed_outline:
+    case MapRecordKind::clipped_polyline:
+      return point_count > 0 ? point_count : 0;
+    case MapRecordKind::clipped_dot:
+    case MapRecordKind::plain_dot:
+    case MapRecordKind::fill_seed:
+      return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void walk_map_stream(std::int16_t centre_x, std::int16_t centre_y, std::int16_t disc_radius,
+                     PictureSurface& picture, WindowServices& window) {
+  std::int32_t map_cursor = 1;
+  // The position of the last update. Record starts never pass 27084, so
+  // progress_cursor + 1000 stays below 28085 and fits its 16 bits.
+  std::int16_t progress_cursor = 0;
+  do {
+    if (map_cursor > static_cast<std::int16_t>(progress_cursor + 1000)) {
+      window.set_progress_value(static_cast<double>(map_cursor / 1000));
+      progress_cursor = static_cast<std::int16_t>(map_cursor);
+    }
+    // Every record has an even length, so a record starts at an odd position
+    // and its header, at 27083 and 27084 at the latest, lies in the table.
+    const std::int16_t type_code = read_type_code(map_stream[map_cursor]);
+    map_cursor += 1;
+    const std::int32_t point_count = read_point_count(map_stream[map_cursor]);
+    map_cursor += 1;
+    const std::int64_t record_end =
+        map_cursor + 2 * claimed_pairs(type_code, point_count);  // first position after it
+
+    if (type_code == static_cast<std::int16_t>(MapRecordKind::clipped_polyline)) {
+      draw_clipped_polyline(point_count, map_cursor, centre_x, centre_y, disc_radius, picture);
+    }
+    if (type_code == static_cast<std::int16_t>(MapRecordKind::fill_seed)) {
+      draw_fill_seed(point_count, map_cursor, centre_x, centre_y, disc_radius, picture);
+    }
+    if (type_code == static_cast<std::int16_t>(MapRecordKind::clipped_dot)) {
+      draw_clipped_dot(point_count, map_cursor, centre_x, centre_y, disc_radius, picture);
+    }
+    if (type_code == static_cast<std::int16_t>(MapRecordKind::plain_dot)) {
+      draw_plain_dot(point_count, map_cursor, centre_x, centre_y, disc_radius, picture);
+    }
+    if (type_code == static_cast<std::int16_t>(MapRecordKind::closed_outline)) {
+      draw_closed_outline(point_count, map_cursor, centre_x, centre_y, disc_radius, picture);
+    }
+    // A record that runs past the last position was read up to it; it ends
+    // the walk as the last record would.
+    if (record_end > kMapStreamLength + 1) break;
+  } while (map_cursor <= kMapStreamLength);
+}
+
+}  // namespace selvarin

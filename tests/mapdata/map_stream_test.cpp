@@ -1,0 +1,67 @@
+#include "mapdata/map_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace selvarin {
+namespace {
+
+// The loaders' blocks: fourteen fixed chunks of positions, 2000 each and 1084
+// for the last, that tile 1 to 27084.
+TEST(LoadMapStream, WritesEveryPositionOnce) {
+  map_stream.fill(std::nan(""));
+  load_map_stream();
+  EXPECT_TRUE(std::isnan(map_stream[0])) << "position 0 is not used";
+  for (std::int32_t position = 1; position <= kMapStreamLength; ++position) {
+    ASSERT_FALSE(std::isnan(map_stream[position])) << "position " << position;
+  }
+  map_stream.fill(0.0);
+}
+
+TEST(LoadMapStream, EachLoaderWritesOnlyItsBlock) {
+  struct Case {
+    const char* name;
+    void (*loader)();
+    std::int32_t first, last;
+  };
+  const Case cases[] = {
+      {"fill_map_stream_01", fill_map_stream_01, 1, 2000},
+      {"fill_map_stream_04", fill_map_stream_04, 6001, 8000},
+      {"fill_map_stream_05", fill_map_stream_05, 8001, 10000},
+      {"fill_map_stream_09", fill_map_stream_09, 16001, 18000},
+      {"fill_map_stream_10", fill_map_stream_10, 18001, 20000},
+      {"fill_map_stream_13", fill_map_stream_13, 24001, 26000},
+      {"fill_map_stream_14", fill_map_stream_14, 26001, 27084},
+  };
+  for (const Case& c : cases) {
+    map_stream.fill(std::nan(""));
+    c.loader();
+    for (std::int32_t position = 0; position <= kMapStreamLength; ++position) {
+      const bool inside = position >= c.first && position <= c.last;
+      ASSERT_EQ(std::isnan(map_stream[position]), !inside) << c.name << " at " << position;
+    }
+  }
+  map_stream.fill(0.0);
+}
+
+TEST(WriteMapBlock, FillsTheRestOfItsBlockWithZerosAndStaysInTheTable) {
+  map_stream.fill(7.0);
+  const std::vector<double> values{99, 2, 1.5, -2.5, 3.25, 4.75};
+  write_map_block(101, 110, values);
+  for (std::int32_t p = 101; p <= 106; ++p) EXPECT_EQ(map_stream[p], values[p - 101]);
+  for (std::int32_t p = 107; p <= 110; ++p) EXPECT_EQ(map_stream[p], 0.0);
+  EXPECT_EQ(map_stream[100], 7.0);
+  EXPECT_EQ(map_stream[111], 7.0);
+
+  // A block that would reach beyond position 27084 stops there.
+  write_map_block(27083, 27090, values);
+  EXPECT_EQ(map_stream[27083], 99);
+  EXPECT_EQ(map_stream[27084], 2);
+  EXPECT_EQ(map_stream[0], 7.0);
+  map_stream.fill(0.0);
+}
+
+}  // namespace
+}  // namespace selvarin

@@ -1,0 +1,85 @@
+#include "ui/input_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_window.h"
+
+namespace selvarin {
+namespace {
+
+using testing::FakeWindow;
+
+// Every 16-bit code: exactly the ten digits and Backspace pass unchanged.
+TEST(FilterDigitKey, OnlyDigitsAndBackspacePass) {
+  for (unsigned code = 0; code <= 0xFFFF; ++code) {
+    std::uint16_t k = static_cast<std::uint16_t>(code);
+    filter_digit_key(k);
+    bool passes = (code >= '0' && code <= '9') || code == 8;
+    EXPECT_EQ(k, passes ? code : 0u) << "code " << code;
+  }
+}
+
+TEST(FilterDigitKey, NamedCharactersDiscarded) {
+  struct Case {
+    const char* name;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"minus", '-'}, {"plus", '+'}, {"full stop", '.'}, {"comma", ','}, {"blank", ' '},
+      {"letter", 'a'}, {"capital", 'E'}, {"Enter", 13}, {"Esc", 27}, {"Ctrl+C", 3},
+      {"Ctrl+V", 22}, {"Ctrl+X", 24}, {"Ctrl+Z", 26}, {"Tab character", 9}, {"Delete character", 127},
+  };
+  for (const Case& c : cases) {
+    std::uint16_t k = c.code;
+    filter_digit_key(k);
+    EXPECT_EQ(k, 0) << c.name;
+  }
+}
+
+// Each field emptied in turn: the picture button goes off for all eleven,
+// "Save position" only for the five position fields.
+TEST(EnablingRules, EveryFieldCounts) {
+  struct Case {
+    InputField field;
+    bool position;
+  };
+  const Case cases[] = {
+      {InputField::inp_year, false},     {InputField::inp_month, false},
+      {InputField::inp_day, false},      {InputField::inp_hour, false},
+      {InputField::inp_minute, false},   {InputField::inp_lon_deg, true},
+      {InputField::inp_lon_min, true},   {InputField::inp_lat_deg, true},
+      {InputField::inp_lat_min, true},   {InputField::inp_altitude, true},
+      {InputField::inp_pos_angle, false},
+  };
+  for (const Case& c : cases) {
+    FakeWindow w;
+    w.fill_all();
+    update_show_picture_button(w);
+    EXPECT_TRUE(w.picture_button_enabled);
+    EXPECT_TRUE(save_position_allowed(w));
+    w.texts[static_cast<int>(c.field)].clear();
+    update_show_picture_button(w);
+    EXPECT_FALSE(w.picture_button_enabled) << static_cast<int>(c.field);
+    EXPECT_EQ(save_position_allowed(w), !c.position) << static_cast<int>(c.field);
+  }
+}
+
+TEST(EnablingRules, AnyTextCountsAsFilled) {
+  FakeWindow w;
+  for (auto& t : w.texts) t = " ";
+  update_show_picture_button(w);
+  EXPECT_TRUE(w.picture_button_enabled);
+  EXPECT_TRUE(save_position_allowed(w));
+}
+
+TEST(EnablingRules, HemisphereOptionsPlayNoPart) {
+  FakeWindow w;
+  w.fill_all();
+  w.options = {false, false, false, false, false, false};
+  update_show_picture_button(w);
+  EXPECT_TRUE(w.picture_button_enabled);
+  EXPECT_TRUE(save_position_allowed(w));
+}
+
+}  // namespace
+}  // namespace selvarin

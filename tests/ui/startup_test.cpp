@@ -1,0 +1,98 @@
+#include "ui/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace selvarin {
+namespace {
+
+using namespace std::chrono;
+
+// The time zone of the process, set for one test and put back after it.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    if (had_) {
+      ::setenv("TZ", old_.c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+sys_time<minutes> at(int y, unsigned m, unsigned d, int h, int min) {
+  return sys_days{year{y} / month{m} / day{d}} + hours{h} + minutes{min};
+}
+
+// The fields are UT whatever the computer's time zone: 0:07 UT on
+// 1 January 2000 is 31 December 1999 in New York and 9:07 in Tokyo.
+TEST(ClockFields, UniversalTimeInEveryTimeZone) {
+  for (const char* tz : {"UTC", "America/New_York", "Asia/Tokyo", "Pacific/Kiritimati", "EST5EDT"}) {
+    ScopedTimeZone zone(tz);
+    ClockFields f = clock_fields(at(2000, 1, 1, 0, 7) + seconds{59});
+    EXPECT_EQ(f.year, 2000) << tz;
+    EXPECT_EQ(f.month, 1) << tz;
+    EXPECT_EQ(f.day, 1) << tz;
+    EXPECT_EQ(f.hour, 0) << tz;
+    EXPECT_EQ(f.minute, 7) << tz;
+  }
+}
+
+TEST(ClockFields, CalendarEdges) {
+  struct Case {
+    const char* name;
+    system_clock::time_point instant;
+    ClockFields expected;
+  };
+  const Case cases[] = {
+      {"last minute of a year", at(1999, 12, 31, 23, 59) + seconds{30}, {1999, 12, 31, 23, 59}},
+      {"leap day", at(2024, 2, 29, 12, 0), {2024, 2, 29, 12, 0}},
+      {"before 1970", at(1969, 7, 20, 20, 17), {1969, 7, 20, 20, 17}},
+  };
+  for (const Case& c : cases) {
+    ClockFields f = clock_fields(c.instant);
+    EXPECT_EQ(f.year, c.expected.year) << c.name;
+    EXPECT_EQ(f.month, c.expected.month) << c.name;
+    EXPECT_EQ(f.day, c.expected.day) << c.name;
+    EXPECT_EQ(f.hour, c.expected.hour) << c.name;
+    EXPECT_EQ(f.minute, c.expected.minute) << c.name;
+  }
+}
+
+TEST(DecimalText, NoLeadingZerosOrBlanks) {
+  EXPECT_EQ(decimal_text(0), "0");
+  EXPECT_EQ(decimal_text(7), "7");
+  EXPECT_EQ(decimal_text(2000), "2000");
+}
+
+TEST(CentredOrigin, HalfTheSpareRoom) {
+  WindowOrigin o = centred_origin(1280, 1024, 629, 470);
+  EXPECT_EQ(o.left, 325);
+  EXPECT_EQ(o.top, 277);
+}
+
+// At 96 dots per inch 15 twips make a pixel.
+TEST(PixelsOfTwips, NinetySixDotsPerInch) {
+  EXPECT_EQ(pixels_of_twips(15, 96), 1);
+  EXPECT_EQ(pixels_of_twips(5000, 96), 333);
+  EXPECT_EQ(pixels_of_twips(9435, 96), 629);
+  EXPECT_EQ(pixels_of_twips(6735, 96), 449);
+  EXPECT_EQ(pixels_of_twips(1440, 120), 120);
+}
+
+}  // namespace
+}  // namespace selvarin

@@ -1,0 +1,127 @@
+// geometry YEAR MONTH DAY HOUR MINUTE LON_DEG LON_MIN E|W LAT_DEG LAT_MIN N|S
+//          ALTITUDE POS_ANGLE
+//
+// Runs the picture command's checks and stages on those values as the main
+// window would and prints the seventeen values of moon_picture_geometry in
+// their order, then delta_t and ephemeris_julian_day, one `name value` line
+// each, with full double precision. The picture values are those of the
+// default drawable of 329 x 329 pixels. An input that fails a check prints
+// that check's message and exits 1; a malformed command line exits 2.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ephemeris/libration_tables.h"
+#include "ephemeris/observing_geometry.h"
+#include "ephemeris/picture_command.h"
+#include "render/window_services.h"
+
+namespace {
+
+using namespace selvarin;
+
+// The default drawable size of the picture box, pixels.
+constexpr int kDrawableWidth = 329;
+constexpr int kDrawableHeight = 329;
+
+// The main window as far as the checks need it: the field texts come from
+// the command line, the hemisphere options from E|W and N|S, and the one
+// message box is recorded.
+class CommandLineWindow final : public WindowServices {
+ public:
+  CommandLineWindow(char** fields, bool lon_east, bool lat_south)
+      : fields_(fields), lon_east_(lon_east), lat_south_(lat_south) {}
+
+  std::string field_text(InputField field) const override {
+    return fields_[static_cast<int>(field)];
+  }
+  bool option_selected(OptionButton option) const override {
+    switch (option) {
+      case OptionButton::opn_lon_E: return lon_east_;
+      case OptionButton::opn_lon_W: return !lon_east_;
+      case OptionButton::opn_lat_S: return lat_south_;
+      case OptionButton::opn_lat_N: return !lat_south_;
+      default: return false;
+    }
+  }
+  void set_focus(InputField) override {}
+  void show_message_box(const std::string& text, int, const std::string&) override {
+    message_ = text;
+  }
+  void set_mouse_pointer(MousePointer) override {}
+  void set_progress_value(double) override {}
+  void set_picture_button_enabled(bool) override {}
+  // The tool draws nothing; the checks never ask for the picture.
+  PictureSurface& picture() override { std::abort(); }
+  void refresh_picture() override {}
+
+  const std::string& message() const { return message_; }
+
+ private:
+  char** fields_;
+  bool lon_east_, lat_south_;
+  std::string message_;
+};
+
+void print(const char* name, double value) { std::printf("%s %.17g\n", name, value); }
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: geometry YEAR MONTH DAY HOUR MINUTE LON_DEG LON_MIN E|W "
+               "LAT_DEG LAT_MIN N|S ALTITUDE POS_ANGLE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 14) return usage();
+  const std::string east_west = argv[8], north_south = argv[11];
+  if ((east_west != "E" && east_west != "W") || (north_south != "N" && north_south != "S"))
+    return usage();
+
+  // The libration tables are filled at the program's load, as in the window.
+  load_libration_tables();
+
+  // The eleven field texts in the order of InputField.
+  char* fields[kInputFieldCount] = {argv[1], argv[2],  argv[3],  argv[4],  argv[5], argv[6],
+                                    argv[7], argv[9], argv[10], argv[12], argv[13]};
+  CommandLineWindow window(fields, east_west == "E", north_south == "S");
+
+  PictureFieldValues values;
+  double ut_julian_day = 0;
+  if (!validate_picture_inputs(window, values, ut_julian_day)) {
+    std::printf("%s\n", window.message().c_str());
+    return 1;
+  }
+
+  MoonPictureGeometry g;
+  picture_disc(kDrawableWidth, kDrawableHeight, g.centre_x, g.centre_y, g.disc_radius);
+  RequestTimeScales time_scales;
+  compute_moon_picture_geometry(values, ut_julian_day,
+                                window.option_selected(OptionButton::opn_lon_E),
+                                window.option_selected(OptionButton::opn_lat_S), g, time_scales);
+  g.star_pa = values.pos_angle;
+
+  print("lib_lon", g.lib_lon);
+  print("lib_lat", g.lib_lat);
+  print("axis_pa", g.axis_pa);
+  print("illum_fraction", g.illum_fraction);
+  print("bright_limb_pa", g.bright_limb_pa);
+  std::printf("centre_x %d\n", g.centre_x);
+  std::printf("centre_y %d\n", g.centre_y);
+  std::printf("disc_radius %d\n", g.disc_radius);
+  std::printf("star_pa %d\n", g.star_pa);
+  std::printf("in_shadow %s\n", g.in_shadow ? "true" : "false");
+  print("moon_semidiameter", g.moon_semidiameter);
+  print("moon_dec", g.moon_dec);
+  print("shadow_dec", g.shadow_dec);
+  print("moon_ra", g.moon_ra);
+  print("shadow_ra", g.shadow_ra);
+  print("umbra_radius", g.umbra_radius);
+  print("shadow_pa", g.shadow_pa);
+  print("delta_t", time_scales.delta_t);
+  print("ephemeris_julian_day", time_scales.ephemeris_julian_day);
+  return 0;
+}

@@ -1,0 +1,156 @@
+// selvarin_render: runs the picture request for one instant and place, as the
+// "Show picture" button does, on a picture surface of a given drawable size,
+// and writes the picture as an 8-bit RGB PNG.
+//
+// Usage: selvarin_render YEAR MONTH DAY HOUR MINUTE LON_DEG LON_MIN E|W
+//            LAT_DEG LAT_MIN N|S ALTITUDE POS_ANGLE
+//            (--north-up | --south-up) [--size WIDTHxHEIGHT] OUTPUT.png
+// The date and time are UT; the size defaults to 329x329. An input that the
+// picture command refuses prints its message and exits with status 1.
+
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ephemeris/libration_tables.h"
+#include "ephemeris/picture_command.h"
+#include "mapdata/map_stream.h"
+#include "render/picture_surface.h"
+#include "render/window_services.h"
+
+namespace {
+
+using selvarin::InputField;
+using selvarin::OptionButton;
+
+// The main window as the picture command sees it, with the typed values of
+// the command line and a picture box of the requested size.
+class ToolWindow : public selvarin::WindowServices {
+ public:
+  ToolWindow(std::array<std::string, selvarin::kInputFieldCount> fields, bool east, bool north,
+             bool north_up, int width, int height)
+      : fields_(std::move(fields)), east_(east), north_(north), north_up_(north_up),
+        picture_(width, height) {}
+
+  std::string field_text(InputField field) const override {
+    return fields_[static_cast<int>(field)];
+  }
+  bool option_selected(OptionButton option) const override {
+    switch (option) {
+      case OptionButton::opn_lon_E: return east_;
+      case OptionButton::opn_lon_W: return !east_;
+      case OptionButton::opn_lat_N: return north_;
+      case OptionButton::opn_lat_S: return !north_;
+      case OptionButton::opt_north: return north_up_;
+      case OptionButton::opt_south: return !north_up_;
+    }
+    return false;
+  }
+  void set_focus(InputField) override {}
+  void show_message_box(const std::string& text, int, const std::string& title) override {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    refused_ = true;
+  }
+  void set_mouse_pointer(selvarin::MousePointer) override {}
+  void set_progress_value(double) override {}
+  void set_picture_button_enabled(bool) override {}
+  selvarin::PictureSurface& picture() override { return picture_; }
+  void refresh_picture() override {}
+
+  bool refused() const { return refused_; }
+
+ private:
+  std::array<std::string, selvarin::kInputFieldCount> fields_;
+  bool east_, north_, north_up_;
+  selvarin::PictureSurface picture_;
+  bool refused_ = false;
+};
+
+bool write_png(const std::string& path, const selvarin::PictureSurface& picture) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  const int width = picture.ScaleWidth(), height = picture.ScaleHeight();
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const selvarin::Rgb c = picture.Point(x, y);
+      row[3 * x] = static_cast<png_byte>(c >> 16);
+      row[3 * x + 1] = static_cast<png_byte>(c >> 8);
+      row[3 * x + 2] = static_cast<png_byte>(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: selvarin_render YEAR MONTH DAY HOUR MINUTE LON_DEG LON_MIN E|W "
+               "LAT_DEG LAT_MIN N|S ALTITUDE POS_ANGLE (--north-up|--south-up) "
+               "[--size WIDTHxHEIGHT] OUTPUT.png\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 16) return usage();
+  const std::string lon_side = argv[8], lat_side = argv[11];
+  if ((lon_side != "E" && lon_side != "W") || (lat_side != "N" && lat_side != "S")) return usage();
+  // Field order of InputField: year, month, day, hour, minute, lon_deg,
+  // lon_min, lat_deg, lat_min, altitude, pos_angle.
+  const std::array<std::string, selvarin::kInputFieldCount> fields{
+      argv[1], argv[2], argv[3], argv[4], argv[5], argv[6], argv[7],
+      argv[9], argv[10], argv[12], argv[13]};
+
+  int orientation = -1;  // 1 north up, 0 south up
+  int width = 329, height = 329;
+  std::string output;
+  for (int i = 14; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--north-up") {
+      orientation = 1;
+    } else if (arg == "--south-up") {
+      orientation = 0;
+    } else if (arg == "--size" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 ||
+          width > 8000 || height > 8000) {
+        std::fprintf(stderr, "selvarin_render: size must be WIDTHxHEIGHT, 1 to 8000 each\n");
+        return 2;
+      }
+    } else if (output.empty() && arg.rfind("--", 0) != 0) {
+      output = arg;
+    } else {
+      return usage();
+    }
+  }
+  if (orientation < 0 || output.empty()) return usage();
+
+  selvarin::load_libration_tables();
+  selvarin::load_map_stream();
+  ToolWindow window(fields, lon_side == "E", lat_side == "N", orientation == 1, width, height);
+  selvarin::make_moon_picture(window);
+  if (window.refused()) return 1;
+  if (!write_png(output, window.picture())) {
+    std::fprintf(stderr, "selvarin_render: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,105 @@
+#include "ui/settings_file.h"
+
+#include <charconv>
+#include <string>
+
+#include "ephemeris/numeric_text.h"
+#include "ui/profile_file.h"
+
+namespace selvarin {
+
+namespace {
+
+constexpr std::string_view kPositionSection = "position";
+constexpr std::string_view kSettingsSection = "settings";
+
+// The profile read's buffer holds 5 characters, the last for the ending
+// zero, so 4 characters of a value reach the program.
+constexpr std::size_t kReadBufferSize = 5;
+
+std::string field_text_of(double v) {
+  return v == kMissingSetting ? std::string() : text_of_setting_value(v);
+}
+
+void write_flag(const std::filesystem::path& file, std::string_view section,
+                std::string_view key, bool on) {
+  write_profile_string(file, section, key, on ? "1" : "0");
+}
+
+}  // namespace
+
+std::filesystem::path settings_file_path(const std::filesystem::path& program_directory) {
+  return program_directory / "Selvarin.ini";
+}
+
+double read_setting(const std::filesystem::path& settings_file, std::string_view section,
+                    std::string_view key) {
+  std::string stored = read_profile_string(settings_file, section, key).value_or("-1");
+  std::string_view buffer = stored;
+  return numeric_value_of_text(buffer.substr(0, kReadBufferSize - 1));
+}
+
+std::string text_of_setting_value(double v) {
+  if (v == 0) return "0";  // also -0
+  // The shortest digits that read back as v, in the form d.ddde[+-]x ...
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+  if (result.ec != std::errc()) return "0";
+  std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  std::size_t e = sci.find('e');
+  bool negative = sci.front() == '-';
+  std::string digits;
+  for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+    if (c != '.') digits += c;
+  int exponent = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+  // ... then written out in plain decimal: the point after digit exponent + 1.
+  int point = exponent + 1;
+  std::string text = negative ? "-" : "";
+  if (point <= 0) {
+    text += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (static_cast<std::size_t>(point) >= digits.size()) {
+    text += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+  } else {
+    text += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+  }
+  return text;
+}
+
+RestoredSettings read_startup_settings(const std::filesystem::path& settings_file) {
+  RestoredSettings restored;
+  PositionSettings& s = restored.position;
+  auto read = [&](std::string_view section, std::string_view key) {
+    return read_setting(settings_file, section, key);
+  };
+  s.lon_deg = field_text_of(read(kPositionSection, "lon_deg"));
+  s.lon_min = field_text_of(read(kPositionSection, "lon_min"));
+  double east = read(kPositionSection, "east");
+  s.east = east == kMissingSetting || east == 1;
+  s.lat_deg = field_text_of(read(kPositionSection, "lat_deg"));
+  s.lat_min = field_text_of(read(kPositionSection, "lat_min"));
+  double north = read(kPositionSection, "north");
+  s.north = north == kMissingSetting || north == 1;
+  s.altitude = field_text_of(read(kPositionSection, "altitude"));
+  restored.north_up = read(kSettingsSection, "north_up") == 1;
+  return restored;
+}
+
+void save_position(const std::filesystem::path& settings_file, const PositionSettings& p) {
+  write_profile_string(settings_file, kPositionSection, "lon_deg", p.lon_deg);
+  write_profile_string(settings_file, kPositionSection, "lon_min", p.lon_min);
+  write_flag(settings_file, kPositionSection, "east", p.east);
+  write_flag(settings_file, kPositionSection, "west", !p.east);
+  write_profile_string(settings_file, kPositionSection, "lat_deg", p.lat_deg);
+  write_profile_string(settings_file, kPositionSection, "lat_min", p.lat_min);
+  write_flag(settings_file, kPositionSection, "north", p.north);
+  write_flag(settings_file, kPositionSection, "south", !p.north);
+  write_profile_string(settings_file, kPositionSection, "altitude", p.altitude);
+}
+
+void save_settings(const std::filesystem::path& settings_file, bool north_up) {
+  write_flag(settings_file, kSettingsSection, "north_up", north_up);
+  write_flag(settings_file, kSettingsSection, "south_up", !north_up);
+}
+
+}  // namespace selvarin

@@ -17,7 +17,8 @@ STEP_DAYS = 0.5
 # Rounds of choosing the Delaunay terms and the frequency terms beside each other.
 ITERATIONS = 2
 # Starting turn of the principal-axis frame (arcsec about x, y, z); the fit
-# refines it so that the fixed constant terms hold.
+# then turns it so that the sums' means over the span are those of the
+# fixed rows (the constant terms above all).
 START_ROTATION = (0.0, 0.0, 150.9)
 OUTPUT = "../../ephemeris/libration_series_data.cpp"
 # Bands (rev/day) searched for DE405's free librations, which the tables do
@@ -49,6 +50,7 @@ class Problem:
         self.fixed_freq = fit.fixed_frequency_contribution(self.samples)
         self.free_freq = {}
         self.free = {s: np.zeros(self.n) for s in fit.SUMS}
+        self.nfree = {s: 0 for s in fit.SUMS}
         self.fixed = {}
         for s in fit.SUMS:
             tot = self.fixed_freq[s].copy()
@@ -71,8 +73,8 @@ class Problem:
     def fit_rotation_to_means(self, rot, iterations=3):
         """The turn of the frame (arcsec about x, y, z) whose sums have, over
         the span, the means of the fixed rows (the constant terms and the
-        mean of the fixed periodic rows): exact for the three axes in the
-        least-squares sense over the four sums."""
+        mean of the fixed periodic rows), free librations set apart; three
+        angles for four means, by least squares."""
         self.set_rotation(rot)
         for _ in range(iterations):
             a = np.array([[self.partial[s][i].mean() for i in range(3)] for s in fit.SUMS])
@@ -315,7 +317,6 @@ def joint_fit(prob, chosen, pole, ey):
                 parts.append(np.column_stack([np.sin(ph), np.cos(ph)]))
                 nfree += 2
         cols[s] = np.hstack(parts)
-        prob.nfree = getattr(prob, "nfree", {})
         prob.nfree[s] = nfree
     amps = {}
     for s in fit.SUMS:

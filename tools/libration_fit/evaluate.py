@@ -187,6 +187,10 @@ def main():
     jd_iau = np.linspace(2415020.5, 2488069.5, 200)
     ts, moon = iau_sums(jd_iau, turn)
     compare("IAU model, 200 instants 1900-2100", tables, ts, moon, jd_iau, lines)
+    outside = (jd_iau < eph.first_jd) | (jd_iau > eph.last_jd)
+    ts, moon = iau_sums(jd_iau[outside], turn)
+    compare("IAU model, those of the 200 outside 1960-2059", tables, ts, moon,
+            jd_iau[outside], lines)
     ts, moon = iau_sums(jd50, turn)
     compare("IAU model, 50 instants 1960-2059", tables, ts, moon, jd50, lines)
     lines.append("")

@@ -4,8 +4,8 @@ four sums, keeping the fixed rows, the term counts and the order rules.
 Delaunay terms are chosen by orthogonal least squares in the Gram matrix of
 every admissible term (the one that removes most residual next), stretch by
 stretch between the fixed rows; frequency terms by the peaks of the residual
-spectrum, refined and fitted; then every free amplitude and the small turn of
-the frame are fitted together."""
+spectrum, refined and fitted; then every free amplitude of a sum is fitted
+together (the frame's small turn is set beforehand, from the sums' means)."""
 
 import itertools
 import numpy as np

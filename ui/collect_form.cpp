@@ -149,6 +149,23 @@ std::optional<std::uint16_t> typed_character(const QKeyEvent& e) {
   return e.text().at(0).unicode();
 }
 
+// Whether a key press passes the digit rule. A press that types several
+// characters at once passes only when every one of them does.
+bool passes_digit_filter(const QKeyEvent& e) {
+  if (auto code = typed_character(e)) {
+    filter_digit_key(*code);
+    if (*code == 0) return false;
+  }
+  if (e.text().size() > 1 && !(e.modifiers() & Qt::ControlModifier)) {
+    for (QChar c : e.text()) {
+      std::uint16_t code = c.unicode();
+      filter_digit_key(code);
+      if (code == 0) return false;
+    }
+  }
+  return true;
+}
+
 // A text field of the window: typed characters pass filter_digit_key, an edit
 // of the user (typing or pasting) that would make the text longer than the
 // maximum length is refused, and receiving the focus selects the whole text.
@@ -159,18 +176,20 @@ class DigitField : public QLineEdit {
   DigitField(int max_length, QWidget* parent)
       : QLineEdit(parent), limit_(max_length, this) {
     setValidator(&limit_);
+    // Text can reach an edit field without a key press, through an input
+    // method or a compose sequence, or dropped on it; the digit rule would
+    // not see it, so the field takes neither.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setAcceptDrops(false);
     connect(this, &QLineEdit::textChanged, this,
             [this](const QString& t) { committed_length_ = static_cast<int>(t.size()); });
   }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (auto code = typed_character(*e)) {
-      filter_digit_key(*code);
-      if (*code == 0) {
-        e->accept();
-        return;
-      }
+    if (!passes_digit_filter(*e)) {
+      e->accept();
+      return;
     }
     QLineEdit::keyPressEvent(e);
   }

@@ -274,6 +274,24 @@ class CollectFormTest : public QObject {
     QCOMPARE(f->text(), result);
   }
 
+  // Text that arrives otherwise than one character per key press meets the
+  // digit rule too: several characters in one press, an input method's
+  // commit, a drop.
+  void textWithoutSingleKeyPresses() {
+    Window w;
+    QLineEdit* year = w.field(InputField::inp_year);
+    year->clear();
+    year->setFocus();
+    QKeyEvent several(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1a");
+    QApplication::sendEvent(year, &several);
+    QCOMPARE(year->text(), QString(""));
+    QKeyEvent digits(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "12");
+    QApplication::sendEvent(year, &digits);
+    QCOMPARE(year->text(), QString("12"));
+    QVERIFY(!year->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(!year->acceptDrops());
+  }
+
   void editingKeys() {
     Window w;
     QLineEdit* year = w.field(InputField::inp_year);

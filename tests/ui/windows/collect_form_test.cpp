@@ -260,6 +260,15 @@ class CollectFormTest : public QObject {
     QTest::newRow("full year refuses more") << int(InputField::inp_year) << "123456" << "1234";
     QTest::newRow("full longitude refuses more") << int(InputField::inp_lon_deg) << "1234" << "123";
     QTest::newRow("full month refuses more") << int(InputField::inp_month) << "123" << "12";
+    // Every field's maximum length.
+    const std::pair<InputField, const char*> limits[] = {
+        {InputField::inp_day, "12"},     {InputField::inp_hour, "12"},
+        {InputField::inp_minute, "12"},  {InputField::inp_lon_min, "12"},
+        {InputField::inp_lat_deg, "12"}, {InputField::inp_lat_min, "12"},
+        {InputField::inp_altitude, "1234"}, {InputField::inp_pos_angle, "123"}};
+    for (const auto& [f, kept] : limits)
+      QTest::newRow(qPrintable(QString("maximum length of field %1").arg(int(f))))
+          << int(f) << "123456" << kept;
   }
 
   void typing() {

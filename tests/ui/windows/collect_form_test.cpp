@@ -371,7 +371,7 @@ class CollectFormTest : public QObject {
     }
   }
 
-  void accessKeysOfLabels_data() {
+  void accessKeys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("focus");
     QTest::newRow("Alt+P position angle") << int(Qt::Key_P) << "inp_pos_angle";
@@ -379,9 +379,17 @@ class CollectFormTest : public QObject {
     QTest::newRow("Alt+T latitude") << int(Qt::Key_T) << "inp_lat_deg";
     QTest::newRow("Alt+L altitude") << int(Qt::Key_L) << "inp_altitude";
     QTest::newRow("Alt+I minute") << int(Qt::Key_I) << "inp_minute";
+    QTest::newRow("Alt+M month") << int(Qt::Key_M) << "inp_month";
+    QTest::newRow("Alt+D day") << int(Qt::Key_D) << "inp_day";
+    QTest::newRow("Alt+E east") << int(Qt::Key_E) << "opn_lon_E";
+    QTest::newRow("Alt+W west") << int(Qt::Key_W) << "opn_lon_W";
+    QTest::newRow("Alt+N north") << int(Qt::Key_N) << "opn_lat_N";
+    QTest::newRow("Alt+S south") << int(Qt::Key_S) << "opn_lat_S";
+    QTest::newRow("Alt+R north is up") << int(Qt::Key_R) << "opt_north";
+    QTest::newRow("Alt+U south is up") << int(Qt::Key_U) << "opt_south";
   }
 
-  void accessKeysOfLabels() {
+  void accessKeys() {
     QFETCH(int, key);
     QFETCH(QString, focus);
     Window w;

@@ -21,6 +21,12 @@ void draw_white_disc(std::int16_t centre_x, std::int16_t centre_y, std::int16_t 
 void draw_rim_circle(std::int16_t centre_x, std::int16_t centre_y, std::int16_t disc_radius,
                      Rgb colour, PictureSurface& picture);
 
+// For i = 0 .. radius, a line in colour across each of the rows cy + i and
+// cy - i, from cx - J to cx + J, J = half_chord(radius, i): a filled disc of
+// spans, drawn under the draw mode (the centre row twice). The white disc
+// and the umbra are drawn this way.
+void draw_disc_spans(int cx, int cy, int radius, Rgb colour, PictureSurface& picture);
+
 // nearest(sqrt(R^2 - i^2)), R^2 and i^2 taken as doubles: the half-chord of
 // the disc, rim and umbra spans, ties to even.
 int half_chord(int radius, int i);

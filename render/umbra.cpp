@@ -37,14 +37,10 @@ void draw_umbra(const MoonPictureGeometry& geometry, bool south_up, PictureSurfa
   if (!geometry.in_shadow) return;
   UmbraDisc disc;
   if (!umbra_disc(geometry, south_up, disc)) return;
+  // The spans in the pen colour, masked.
   picture.set_fore_color(kUmbraGrey);
   picture.set_draw_mode(DrawMode::mask_pen);
-  const int ux = disc.ux, uy = disc.uy;
-  for (int i = 0; i <= disc.radius; ++i) {
-    const int j = half_chord(disc.radius, i);
-    picture.Line(ux - j, uy + i, ux + j, uy + i);
-    picture.Line(ux - j, uy - i, ux + j, uy - i);
-  }
+  draw_disc_spans(disc.ux, disc.uy, disc.radius, picture.fore_color(), picture);
 }
 
 }  // namespace selvarin

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ephemeris/numeric_text.h"
 #include "mapdata/map_stream.h"
 #include "render/map_record_handlers.h"
 
@@ -10,16 +11,12 @@ namespace selvarin {
 namespace {
 
 // The header fields as the walk reads them: nearest integer, ties to even.
-// A value that does not fit the field (only in a broken stream) reads as 0
-// for the type code, which matches no kind, and is held at the 32-bit limits
-// for point_count.
+// A type code that does not fit 16 bits (only in a broken stream) reads as
+// 0, which matches no kind; point_count is held at the 32-bit limits.
 std::int16_t read_type_code(double entry) {
-  const double r = std::nearbyint(entry);
-  if (!(r >= std::numeric_limits<std::int16_t>::min() &&
-        r <= std::numeric_limits<std::int16_t>::max())) {
-    return 0;
-  }
-  return static_cast<std::int16_t>(r);
+  std::int16_t type_code = 0;
+  nearest_int16(entry, type_code);
+  return type_code;
 }
 
 std::int32_t read_point_count(double entry) {

@@ -9,13 +9,12 @@
 // that check's message and exits 1; a malformed command line exits 2.
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "ephemeris/libration_tables.h"
 #include "ephemeris/observing_geometry.h"
 #include "ephemeris/picture_command.h"
-#include "render/window_services.h"
+#include "tools/common/command_line_window.h"
 
 namespace {
 
@@ -24,45 +23,6 @@ using namespace selvarin;
 // The default drawable size of the picture box, pixels.
 constexpr int kDrawableWidth = 329;
 constexpr int kDrawableHeight = 329;
-
-// The main window as far as the checks need it: the field texts come from
-// the command line, the hemisphere options from E|W and N|S, and the one
-// message box is recorded.
-class CommandLineWindow final : public WindowServices {
- public:
-  CommandLineWindow(char** fields, bool lon_east, bool lat_south)
-      : fields_(fields), lon_east_(lon_east), lat_south_(lat_south) {}
-
-  std::string field_text(InputField field) const override {
-    return fields_[static_cast<int>(field)];
-  }
-  bool option_selected(OptionButton option) const override {
-    switch (option) {
-      case OptionButton::opn_lon_E: return lon_east_;
-      case OptionButton::opn_lon_W: return !lon_east_;
-      case OptionButton::opn_lat_S: return lat_south_;
-      case OptionButton::opn_lat_N: return !lat_south_;
-      default: return false;
-    }
-  }
-  void set_focus(InputField) override {}
-  void show_message_box(const std::string& text, int, const std::string&) override {
-    message_ = text;
-  }
-  void set_mouse_pointer(MousePointer) override {}
-  void set_progress_value(double) override {}
-  void set_picture_button_enabled(bool) override {}
-  // The tool draws nothing; the checks never ask for the picture.
-  PictureSurface& picture() override { std::abort(); }
-  void refresh_picture() override {}
-
-  const std::string& message() const { return message_; }
-
- private:
-  char** fields_;
-  bool lon_east_, lat_south_;
-  std::string message_;
-};
 
 void print(const char* name, double value) { std::printf("%s %.17g\n", name, value); }
 
@@ -76,18 +36,12 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 14) return usage();
-  const std::string east_west = argv[8], north_south = argv[11];
-  if ((east_west != "E" && east_west != "W") || (north_south != "N" && north_south != "S"))
-    return usage();
+  tools::RequestArguments request;
+  if (argc != 14 || !tools::parse_request_arguments(argv + 1, request)) return usage();
 
   // The libration tables are filled at the program's load, as in the window.
   load_libration_tables();
-
-  // The eleven field texts in the order of InputField.
-  char* fields[kInputFieldCount] = {argv[1], argv[2],  argv[3],  argv[4],  argv[5], argv[6],
-                                    argv[7], argv[9], argv[10], argv[12], argv[13]};
-  CommandLineWindow window(fields, east_west == "E", north_south == "S");
+  tools::CommandLineWindow window(request, false, kDrawableWidth, kDrawableHeight);
 
   PictureFieldValues values;
   double ut_julian_day = 0;

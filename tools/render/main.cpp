@@ -10,7 +10,6 @@
 
 #include <png.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,55 +19,9 @@
 #include "ephemeris/picture_command.h"
 #include "mapdata/map_stream.h"
 #include "render/picture_surface.h"
-#include "render/window_services.h"
+#include "tools/common/command_line_window.h"
 
 namespace {
-
-using selvarin::InputField;
-using selvarin::OptionButton;
-
-// The main window as the picture command sees it, with the typed values of
-// the command line and a picture box of the requested size.
-class ToolWindow : public selvarin::WindowServices {
- public:
-  ToolWindow(std::array<std::string, selvarin::kInputFieldCount> fields, bool east, bool north,
-             bool north_up, int width, int height)
-      : fields_(std::move(fields)), east_(east), north_(north), north_up_(north_up),
-        picture_(width, height) {}
-
-  std::string field_text(InputField field) const override {
-    return fields_[static_cast<int>(field)];
-  }
-  bool option_selected(OptionButton option) const override {
-    switch (option) {
-      case OptionButton::opn_lon_E: return east_;
-      case OptionButton::opn_lon_W: return !east_;
-      case OptionButton::opn_lat_N: return north_;
-      case OptionButton::opn_lat_S: return !north_;
-      case OptionButton::opt_north: return north_up_;
-      case OptionButton::opt_south: return !north_up_;
-    }
-    return false;
-  }
-  void set_focus(InputField) override {}
-  void show_message_box(const std::string& text, int, const std::string& title) override {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-    refused_ = true;
-  }
-  void set_mouse_pointer(selvarin::MousePointer) override {}
-  void set_progress_value(double) override {}
-  void set_picture_button_enabled(bool) override {}
-  selvarin::PictureSurface& picture() override { return picture_; }
-  void refresh_picture() override {}
-
-  bool refused() const { return refused_; }
-
- private:
-  std::array<std::string, selvarin::kInputFieldCount> fields_;
-  bool east_, north_, north_up_;
-  selvarin::PictureSurface picture_;
-  bool refused_ = false;
-};
 
 bool write_png(const std::string& path, const selvarin::PictureSurface& picture) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -111,14 +64,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 16) return usage();
-  const std::string lon_side = argv[8], lat_side = argv[11];
-  if ((lon_side != "E" && lon_side != "W") || (lat_side != "N" && lat_side != "S")) return usage();
-  // Field order of InputField: year, month, day, hour, minute, lon_deg,
-  // lon_min, lat_deg, lat_min, altitude, pos_angle.
-  const std::array<std::string, selvarin::kInputFieldCount> fields{
-      argv[1], argv[2], argv[3], argv[4], argv[5], argv[6], argv[7],
-      argv[9], argv[10], argv[12], argv[13]};
+  selvarin::tools::RequestArguments request;
+  if (argc < 16 || !selvarin::tools::parse_request_arguments(argv + 1, request)) return usage();
 
   int orientation = -1;  // 1 north up, 0 south up
   int width = 329, height = 329;
@@ -145,9 +92,12 @@ int main(int argc, char** argv) {
 
   selvarin::load_libration_tables();
   selvarin::load_map_stream();
-  ToolWindow window(fields, lon_side == "E", lat_side == "N", orientation == 1, width, height);
+  selvarin::tools::CommandLineWindow window(request, orientation == 1, width, height);
   selvarin::make_moon_picture(window);
-  if (window.refused()) return 1;
+  if (window.refused()) {
+    std::fprintf(stderr, "%s: %s\n", window.message_title().c_str(), window.message().c_str());
+    return 1;
+  }
   if (!write_png(output, window.picture())) {
     std::fprintf(stderr, "selvarin_render: cannot write %s\n", output.c_str());
     return 1;

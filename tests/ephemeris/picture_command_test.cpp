@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ephemeris/picture_command.h"
-#include "fake_window.h"
+#include "support/fake_window.h"
 #include "render/picture_surface.h"
 
 namespace selvarin {

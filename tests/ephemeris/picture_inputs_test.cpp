@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ephemeris/picture_command.h"
-#include "fake_window.h"
+#include "support/fake_window.h"
 
 namespace selvarin {
 namespace {

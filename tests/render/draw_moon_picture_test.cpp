@@ -52,7 +52,7 @@ TEST(DrawMoonPicture, TurnsPositionAnglesForNorthUp) {
     g.axis_pa = 350;
     g.bright_limb_pa = 200;
     g.star_pa = 300;
-    testing::RenderWindowDouble window(c.north_up, 41, 41);
+    testing::FakeWindow window = testing::render_window(c.north_up, 41, 41);
     draw_moon_picture(g, window.picture(), window);
     EXPECT_EQ(g.axis_pa, c.axis_pa) << c.name;
     EXPECT_EQ(g.bright_limb_pa, c.bright_limb_pa) << c.name;
@@ -73,7 +73,7 @@ TEST(DrawMoonPicture, PutsTheMarkerOnTheLimbForBothOrientations) {
   const Case cases[] = {{"south up", false, 30}, {"north up", true, 10}};
   for (const Case& c : cases) {
     MoonPictureGeometry g = small_geometry();
-    testing::RenderWindowDouble window(c.north_up, 41, 41);
+    testing::FakeWindow window = testing::render_window(c.north_up, 41, 41);
     draw_moon_picture(g, window.picture(), window);
     const testing::PixelSet yellow = testing::pixels_of_colour(window.picture(), kStarYellow);
     testing::PixelSet expected;
@@ -106,7 +106,7 @@ TEST(DrawMoonPicture, LaysTheUmbraByTheOrientationOption) {
     g.shadow_ra = 100;
     g.umbra_radius = 0.9;
     g.shadow_pa = 90;
-    testing::RenderWindowDouble window(c.north_up, 121, 121);
+    testing::FakeWindow window = testing::render_window(c.north_up, 121, 121);
     draw_moon_picture(g, window.picture(), window);
     const PictureSurface& p = window.picture();
     const Rgb umbra = rgb(180, 180, 175);
@@ -127,7 +127,7 @@ TEST(DrawMoonPicture, DrawsTheMapBetweenTheTwoRims) {
   testing::MapStreamGuard guard;
   testing::load_test_stream({33, 1, 0, 0});
   MoonPictureGeometry g = small_geometry();
-  testing::RenderWindowDouble window(false, 41, 41);
+  testing::FakeWindow window = testing::render_window(false, 41, 41);
   draw_moon_picture(g, window.picture(), window);
   const PictureSurface& p = window.picture();
   EXPECT_EQ(p.Point(20, 20), kMapGrey);
@@ -159,7 +159,7 @@ TEST(DrawMoonPicture, LeavesTheRasterOperationAtCopy) {
     g.in_shadow = c.in_shadow;
     g.moon_semidiameter = 15;
     g.umbra_radius = 3;
-    testing::RenderWindowDouble window(false, 41, 41);
+    testing::FakeWindow window = testing::render_window(false, 41, 41);
     draw_moon_picture(g, window.picture(), window);
     EXPECT_EQ(window.picture().draw_mode(), DrawMode::copy_pen) << c.name;
   }
@@ -206,7 +206,7 @@ TEST(DrawMoonPicture, DrawsSafelyForAnySizeAndAngle) {
     g.umbra_radius = 40;
     g.shadow_pa = 200;
     for (bool north_up : {false, true}) {
-      testing::RenderWindowDouble window(north_up, c.width, c.height);
+      testing::FakeWindow window = testing::render_window(north_up, c.width, c.height);
       MoonPictureGeometry request = g;
       draw_moon_picture(request, window.picture(), window);
       const PictureSurface& p = window.picture();
@@ -224,7 +224,7 @@ TEST(DrawMoonPicture, DrawsSafelyForAnySizeAndAngle) {
 TEST(DrawMoonPicture, AdvancesTheProgressBarDuringTheWalk) {
   testing::MapStreamGuard guard;
   MoonPictureGeometry g = small_geometry();
-  testing::RenderWindowDouble window(false, 41, 41);
+  testing::FakeWindow window = testing::render_window(false, 41, 41);
   draw_moon_picture(g, window.picture(), window);
   ASSERT_EQ(window.progress_values.size(), 27u);
   EXPECT_EQ(window.progress_values.front(), 1);

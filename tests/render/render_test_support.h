@@ -15,36 +15,18 @@
 #include "render/picture_surface.h"
 #include "render/view_rotation.h"
 #include "render/window_services.h"
+#include "support/fake_window.h"
 
 namespace selvarin::testing {
 
-// The window as the renderer sees it: the orientation options and the
-// progress bar, whose every value is kept.
-class RenderWindowDouble : public WindowServices {
- public:
-  explicit RenderWindowDouble(bool north_up = false, int width = 0, int height = 0)
-      : north_up_(north_up), surface_(width, height) {}
-
-  std::string field_text(InputField) const override { return {}; }
-  bool option_selected(OptionButton option) const override {
-    if (option == OptionButton::opt_north) return north_up_;
-    if (option == OptionButton::opt_south) return !north_up_;
-    return false;
-  }
-  void set_focus(InputField) override {}
-  void show_message_box(const std::string&, int, const std::string&) override {}
-  void set_mouse_pointer(MousePointer) override {}
-  void set_progress_value(double value) override { progress_values.push_back(value); }
-  void set_picture_button_enabled(bool) override {}
-  PictureSurface& picture() override { return surface_; }
-  void refresh_picture() override {}
-
-  std::vector<double> progress_values;
-
- private:
-  bool north_up_;
-  PictureSurface surface_;
-};
+// The window as the renderer sees it: the orientation options set, a picture
+// box of width x height pixels, every progress value kept.
+inline FakeWindow render_window(bool north_up = false, int width = 0, int height = 0) {
+  FakeWindow window(width, height);
+  window.select(OptionButton::opt_north, north_up);
+  window.select(OptionButton::opt_south, !north_up);
+  return window;
+}
 
 // Clears map_stream to zeros (records of type code 0, which the walk passes
 // over) and writes values from position first on.

@@ -24,7 +24,7 @@ struct WalkResult {
 };
 WalkResult walk() {
   build_view_rotation(0, 0, 0);
-  testing::RenderWindowDouble window;
+  testing::FakeWindow window = testing::render_window();
   PictureSurface picture(kSize, kSize);
   walk_map_stream(kCentre, kCentre, kRadius, picture, window);
   return {testing::offsets_from(testing::pixels_of_colour(picture, kMapGrey), kCentre, kCentre),

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_window.h"
+#include "support/fake_window.h"
 
 namespace selvarin {
 namespace {
@@ -53,11 +53,12 @@ TEST(EnablingRules, EveryFieldCounts) {
   };
   for (const Case& c : cases) {
     FakeWindow w;
-    w.fill_all();
+    w.set_all_fields("0");
+    w.picture_button_enabled = false;
     update_show_picture_button(w);
     EXPECT_TRUE(w.picture_button_enabled);
     EXPECT_TRUE(save_position_allowed(w));
-    w.texts[static_cast<int>(c.field)].clear();
+    w.set_field(c.field, "");
     update_show_picture_button(w);
     EXPECT_FALSE(w.picture_button_enabled) << static_cast<int>(c.field);
     EXPECT_EQ(save_position_allowed(w), !c.position) << static_cast<int>(c.field);
@@ -66,7 +67,8 @@ TEST(EnablingRules, EveryFieldCounts) {
 
 TEST(EnablingRules, AnyTextCountsAsFilled) {
   FakeWindow w;
-  for (auto& t : w.texts) t = " ";
+  w.set_all_fields(" ");
+  w.picture_button_enabled = false;
   update_show_picture_button(w);
   EXPECT_TRUE(w.picture_button_enabled);
   EXPECT_TRUE(save_position_allowed(w));
@@ -74,8 +76,11 @@ TEST(EnablingRules, AnyTextCountsAsFilled) {
 
 TEST(EnablingRules, HemisphereOptionsPlayNoPart) {
   FakeWindow w;
-  w.fill_all();
-  w.options = {false, false, false, false, false, false};
+  w.set_all_fields("0");
+  for (OptionButton o : {OptionButton::opn_lon_E, OptionButton::opn_lon_W, OptionButton::opn_lat_N,
+                         OptionButton::opn_lat_S, OptionButton::opt_north, OptionButton::opt_south})
+    w.select(o, false);
+  w.picture_button_enabled = false;
   update_show_picture_button(w);
   EXPECT_TRUE(w.picture_button_enabled);
   EXPECT_TRUE(save_position_allowed(w));

@@ -1,7 +1,8 @@
 #pragma once
-// A window double for the picture command: field texts and option states set
-// by the test; every service call is logged in order, so a test can check
-// what a request changed and in which order.
+// The window double of the tests: field texts and option states set by the
+// test, a picture box of a given size, every service call logged in order
+// (so a test can check what a request changed and in which order) and every
+// progress value kept.
 
 #include <array>
 #include <string>
@@ -23,6 +24,7 @@ class FakeWindow : public WindowServices {
   // The eleven texts in the order of InputField.
   void set_fields(const std::array<std::string, kInputFieldCount>& texts) { texts_ = texts; }
   void set_field(InputField f, std::string text) { texts_[static_cast<int>(f)] = std::move(text); }
+  void set_all_fields(const std::string& text) { texts_.fill(text); }
   void select(OptionButton b, bool on) { options_[static_cast<int>(b)] = on; }
 
   std::string field_text(InputField f) const override { return texts_[static_cast<int>(f)]; }

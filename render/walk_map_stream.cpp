@@ -27,20 +27,6 @@ std::int32_t read_point_count(double entry) {
   return static_cast<std::int32_t>(r);
 }
 
-// Pairs that a record of this type code and point_count claims.
-std::int64_t claimed_pairs(std::int16_t type_code, std::int32_t point_count) {
-  switch (static_cast<MapRecordKind>(type_code)) {
-    case MapRecordKind::closed_outline:
-    case MapRecordKind::clipped_polyline:
-      return point_count > 0 ? point_count : 0;
-    case MapRecordKind::clipped_dot:
-    case MapRecordKind::plain_dot:
-    case MapRecordKind::fill_seed:
-      return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 void walk_map_stream(std::int16_t centre_x, std::int16_t centre_y, std::int16_t disc_radius,
@@ -60,8 +46,6 @@ void walk_map_stream(std::int16_t centre_x, std::int16_t centre_y, std::int16_t 
     map_cursor += 1;
     const std::int32_t point_count = read_point_count(map_stream[map_cursor]);
     map_cursor += 1;
-    const std::int64_t record_end =
-        map_cursor + 2 * claimed_pairs(type_code, point_count);  // first position after it
 
     if (type_code == static_cast<std::int16_t>(MapRecordKind::clipped_polyline)) {
       draw_clipped_polyline(point_count, map_cursor, centre_x, centre_y, disc_radius, picture);
@@ -78,9 +62,9 @@ void walk_map_stream(std::int16_t centre_x, std::int16_t centre_y, std::int16_t 
     if (type_code == static_cast<std::int16_t>(MapRecordKind::closed_outline)) {
       draw_closed_outline(point_count, map_cursor, centre_x, centre_y, disc_radius, picture);
     }
-    // A record that runs past the last position was read up to it; it ends
-    // the walk as the last record would.
-    if (record_end > kMapStreamLength + 1) break;
+    // A record that runs past the last position is read up to it (the
+    // handlers read only the whole pairs within the stream), which leaves
+    // map_cursor at 27085 and ends the walk as the last record would.
   } while (map_cursor <= kMapStreamLength);
 }
 

@@ -21,7 +21,7 @@
 #include "render/picture_surface.h"
 #include "render/view_rotation.h"
 #include "render/walk_map_stream.h"
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "ephemeris/moon_picture_geometry.h"
 #include "render/picture_surface.h"
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace selvarin {
 

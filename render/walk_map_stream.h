@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "render/picture_surface.h"
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace selvarin {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace selvarin {
 

@@ -1,4 +1,4 @@
-#include "ephemeris/picture_command.h"
+#include "ui/picture_command.h"
 
 #include "render/draw_moon_picture.h"
 

@@ -4,7 +4,7 @@
 // ephemeris stages and hands their geometry to the renderer.
 
 #include "ephemeris/observing_geometry.h"
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace selvarin {
 

@@ -2,7 +2,7 @@
 
 #include "ephemeris/calendar.h"
 #include "ephemeris/numeric_text.h"
-#include "ephemeris/picture_command.h"
+#include "ui/picture_command.h"
 
 namespace selvarin {
 

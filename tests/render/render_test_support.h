@@ -14,7 +14,7 @@
 #include "mapdata/map_stream.h"
 #include "render/picture_surface.h"
 #include "render/view_rotation.h"
-#include "render/window_services.h"
+#include "ui/window_services.h"
 #include "support/fake_window.h"
 
 namespace selvarin::testing {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ephemeris/picture_command.h"
+#include "ui/picture_command.h"
 #include "support/fake_window.h"
 
 namespace selvarin {

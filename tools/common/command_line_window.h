@@ -9,7 +9,7 @@
 #include <string>
 
 #include "render/picture_surface.h"
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace selvarin::tools {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ephemeris/libration_tables.h"
-#include "ephemeris/picture_command.h"
+#include "ui/picture_command.h"
 #include "mapdata/map_stream.h"
 #include "render/picture_surface.h"
 #include "tools/common/command_line_window.h"

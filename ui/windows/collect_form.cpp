@@ -1,4 +1,4 @@
-#include "ui/collect_form.h"
+#include "ui/windows/collect_form.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,11 +14,11 @@
 #include <QValidator>
 #include <optional>
 
-#include "ui/about_box.h"
+#include "ui/windows/about_box.h"
 #include "ui/input_rules.h"
-#include "ui/picture_box.h"
-#include "ui/window_look.h"
-#include "ui/qt_window_services.h"
+#include "ui/windows/picture_box.h"
+#include "ui/windows/window_look.h"
+#include "ui/windows/qt_window_services.h"
 #include "ui/settings_file.h"
 
 namespace selvarin {

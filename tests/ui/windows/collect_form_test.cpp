@@ -19,11 +19,11 @@
 #include <chrono>
 #include <memory>
 
-#include "ephemeris/picture_command.h"
+#include "ui/picture_command.h"
 #include "tests/ui/temp_directory.h"
-#include "ui/collect_form.h"
+#include "ui/windows/collect_form.h"
 #include "ui/load_tables.h"
-#include "ui/picture_box.h"
+#include "ui/windows/picture_box.h"
 #include "ui/startup.h"
 
 using namespace selvarin;

@@ -28,7 +28,8 @@ struct RequestTimeScales {
 
 // Runs stages 1 to 7 and writes values 1 to 5 and 10 to 17 of geometry
 // (6 to 9, the disc and the star's position angle, are the picture command's).
-// lon_east and lat_south are the states of opn_lon_E and opn_lat_S.
+// lon_east: the observer's longitude counts east; lat_south: the latitude
+// counts south.
 // ut_julian_day is julian_day of the typed date and time.
 void compute_moon_picture_geometry(const PictureFieldValues& fields, double ut_julian_day,
                                    bool lon_east, bool lat_south,

@@ -25,7 +25,10 @@ void make_moon_picture(WindowServices& window) {
                                 window.option_selected(OptionButton::opn_lat_S), geometry,
                                 time_scales);
   geometry.star_pa = values.pos_angle;
-  draw_moon_picture(geometry, picture, window);
+  const PictureOrientation orientation = window.option_selected(OptionButton::opt_north)
+                                               ? PictureOrientation::north_up
+                                               : PictureOrientation::south_up;
+  draw_moon_picture(geometry, orientation, picture, window);
 
   window.refresh_picture();
   window.set_progress_value(0);

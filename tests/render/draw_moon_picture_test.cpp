@@ -52,8 +52,8 @@ TEST(DrawMoonPicture, TurnsPositionAnglesForNorthUp) {
     g.axis_pa = 350;
     g.bright_limb_pa = 200;
     g.star_pa = 300;
-    testing::FakeWindow window = testing::render_window(c.north_up, 41, 41);
-    draw_moon_picture(g, window.picture(), window);
+    testing::RenderTarget target = testing::render_target(c.north_up, 41, 41);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
     EXPECT_EQ(g.axis_pa, c.axis_pa) << c.name;
     EXPECT_EQ(g.bright_limb_pa, c.bright_limb_pa) << c.name;
     EXPECT_EQ(g.star_pa, c.star_pa) << c.name;
@@ -73,13 +73,13 @@ TEST(DrawMoonPicture, PutsTheMarkerOnTheLimbForBothOrientations) {
   const Case cases[] = {{"south up", false, 30}, {"north up", true, 10}};
   for (const Case& c : cases) {
     MoonPictureGeometry g = small_geometry();
-    testing::FakeWindow window = testing::render_window(c.north_up, 41, 41);
-    draw_moon_picture(g, window.picture(), window);
-    const testing::PixelSet yellow = testing::pixels_of_colour(window.picture(), kStarYellow);
+    testing::RenderTarget target = testing::render_target(c.north_up, 41, 41);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
+    const testing::PixelSet yellow = testing::pixels_of_colour(target.picture(), kStarYellow);
     testing::PixelSet expected;
     for (const PixelOffset& p : kStarMarker) expected.insert({20 + p.dx, c.sy + p.dy});
     EXPECT_EQ(yellow, expected) << c.name;
-    EXPECT_EQ(window.picture().Point(20, 20), kDiscWhite) << c.name;
+    EXPECT_EQ(target.picture().Point(20, 20), kDiscWhite) << c.name;
   }
 }
 
@@ -106,9 +106,9 @@ TEST(DrawMoonPicture, LaysTheUmbraByTheOrientationOption) {
     g.shadow_ra = 100;
     g.umbra_radius = 0.9;
     g.shadow_pa = 90;
-    testing::FakeWindow window = testing::render_window(c.north_up, 121, 121);
-    draw_moon_picture(g, window.picture(), window);
-    const PictureSurface& p = window.picture();
+    testing::RenderTarget target = testing::render_target(c.north_up, 121, 121);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
+    const PictureSurface& p = target.picture();
     const Rgb umbra = rgb(180, 180, 175);
     EXPECT_EQ(p.Point(c.ux, 60), umbra) << c.name;
     EXPECT_EQ(p.Point(c.ux + 3, 60), umbra) << c.name;
@@ -127,9 +127,9 @@ TEST(DrawMoonPicture, DrawsTheMapBetweenTheTwoRims) {
   testing::MapStreamGuard guard;
   testing::load_test_stream({33, 1, 0, 0});
   MoonPictureGeometry g = small_geometry();
-  testing::FakeWindow window = testing::render_window(false, 41, 41);
-  draw_moon_picture(g, window.picture(), window);
-  const PictureSurface& p = window.picture();
+  testing::RenderTarget target = testing::render_target(false, 41, 41);
+  draw_moon_picture(g, target.orientation, target.picture(), target);
+  const PictureSurface& p = target.picture();
   EXPECT_EQ(p.Point(20, 20), kMapGrey);
   EXPECT_EQ(p.Point(29, 20), kMapGrey);
   EXPECT_EQ(p.Point(30, 20), kDiscWhite);  // the rim
@@ -159,9 +159,9 @@ TEST(DrawMoonPicture, LeavesTheRasterOperationAtCopy) {
     g.in_shadow = c.in_shadow;
     g.moon_semidiameter = 15;
     g.umbra_radius = 3;
-    testing::FakeWindow window = testing::render_window(false, 41, 41);
-    draw_moon_picture(g, window.picture(), window);
-    EXPECT_EQ(window.picture().draw_mode(), DrawMode::copy_pen) << c.name;
+    testing::RenderTarget target = testing::render_target(false, 41, 41);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
+    EXPECT_EQ(target.picture().draw_mode(), DrawMode::copy_pen) << c.name;
   }
 }
 
@@ -206,10 +206,10 @@ TEST(DrawMoonPicture, DrawsSafelyForAnySizeAndAngle) {
     g.umbra_radius = 40;
     g.shadow_pa = 200;
     for (bool north_up : {false, true}) {
-      testing::FakeWindow window = testing::render_window(north_up, c.width, c.height);
+      testing::RenderTarget target = testing::render_target(north_up, c.width, c.height);
       MoonPictureGeometry request = g;
-      draw_moon_picture(request, window.picture(), window);
-      const PictureSurface& p = window.picture();
+      draw_moon_picture(request, target.orientation, target.picture(), target);
+      const PictureSurface& p = target.picture();
       ASSERT_EQ(p.pixels().size(), static_cast<std::size_t>(c.width) * c.height) << c.name;
       if (g.disc_radius <= 0) {
         EXPECT_EQ(testing::pixels_of_colour(p, 0).size(), p.pixels().size()) << c.name;
@@ -224,11 +224,11 @@ TEST(DrawMoonPicture, DrawsSafelyForAnySizeAndAngle) {
 TEST(DrawMoonPicture, AdvancesTheProgressBarDuringTheWalk) {
   testing::MapStreamGuard guard;
   MoonPictureGeometry g = small_geometry();
-  testing::FakeWindow window = testing::render_window(false, 41, 41);
-  draw_moon_picture(g, window.picture(), window);
-  ASSERT_EQ(window.progress_values.size(), 27u);
-  EXPECT_EQ(window.progress_values.front(), 1);
-  EXPECT_EQ(window.progress_values.back(), 27);
+  testing::RenderTarget target = testing::render_target(false, 41, 41);
+  draw_moon_picture(g, target.orientation, target.picture(), target);
+  ASSERT_EQ(target.progress_values.size(), 27u);
+  EXPECT_EQ(target.progress_values.front(), 1);
+  EXPECT_EQ(target.progress_values.back(), 27);
 }
 
 }  // namespace

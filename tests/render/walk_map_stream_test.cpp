@@ -24,11 +24,11 @@ struct WalkResult {
 };
 WalkResult walk() {
   build_view_rotation(0, 0, 0);
-  testing::FakeWindow window = testing::render_window();
+  testing::RenderTarget target = testing::render_target();
   PictureSurface picture(kSize, kSize);
-  walk_map_stream(kCentre, kCentre, kRadius, picture, window);
+  walk_map_stream(kCentre, kCentre, kRadius, picture, target);
   return {testing::offsets_from(testing::pixels_of_colour(picture, kMapGrey), kCentre, kCentre),
-          window.progress_values};
+          target.progress_values};
 }
 
 // Source: the progress rule, an update at each record start more than 1000

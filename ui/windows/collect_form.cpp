@@ -14,6 +14,7 @@
 #include <QValidator>
 #include <optional>
 
+#include "render/render_progress.h"
 #include "ui/windows/about_box.h"
 #include "ui/input_rules.h"
 #include "ui/windows/picture_box.h"
@@ -28,8 +29,6 @@ namespace {
 // Client area under the menu bar, twips.
 constexpr int kClientWidthTwips = 9435;
 constexpr int kClientHeightTwips = 6735;
-// Highest value of the progress bar: one step per part of the map walk.
-constexpr int kProgressMaximum = 27;
 
 // The containers of the controls: the window's client area and the frames.
 enum class Container { window, Frame1, Frame2, Frame3, Frame4, Frame5, Frame6 };
@@ -316,6 +315,7 @@ void CollectForm::build_controls() {
 
   progress_bar_ = new QProgressBar(client);
   progress_bar_->setObjectName("ProgressBar");
+  // The walk of the map reports 0 to kProgressMaximum.
   progress_bar_->setRange(0, kProgressMaximum);
   progress_bar_->setValue(0);
   progress_bar_->setTextVisible(false);

@@ -1,8 +1,18 @@
 #include "ui/picture_command.h"
 
+#include "ephemeris/numeric_text.h"
+#include "ephemeris/observing_geometry.h"
 #include "render/draw_moon_picture.h"
+#include "ui/picture_inputs.h"
 
 namespace selvarin {
+
+void picture_disc(int width, int height, std::int16_t& centre_x, std::int16_t& centre_y,
+                  std::int16_t& disc_radius) {
+  if (!nearest_int16(width / 2.0, centre_x)) centre_x = 0;
+  if (!nearest_int16(height / 2.0, centre_y)) centre_y = 0;
+  if (!nearest_int16(height / 2.0 - 50, disc_radius)) disc_radius = 0;
+}
 
 void make_moon_picture(WindowServices& window) {
   PictureFieldValues values;

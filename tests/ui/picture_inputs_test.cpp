@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/picture_command.h"
+#include "ui/picture_inputs.h"
 #include "support/fake_window.h"
 
 namespace selvarin {

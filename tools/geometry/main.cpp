@@ -14,6 +14,7 @@
 #include "ephemeris/libration_tables.h"
 #include "ephemeris/observing_geometry.h"
 #include "ui/picture_command.h"
+#include "ui/picture_inputs.h"
 #include "tools/common/command_line_window.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "ui/picture_command.h"
-#include "tests/ui/temp_directory.h"
+#include "temp_directory.h"
 #include "ui/windows/collect_form.h"
 #include "ui/load_tables.h"
 #include "ui/windows/picture_box.h"

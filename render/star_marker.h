@@ -17,11 +17,12 @@ struct PixelOffset {
 };
 
 // The 21 offsets from the marker's centre, in the order they are set.
-inline constexpr std::array<PixelOffset, 21> kStarMarker{{
+inline constexpr auto kStarMarker = std::to_array<PixelOffset>({
     {0, 0},  {-1, -1}, {0, -1}, {1, -1},  {-1, 0}, {1, 0},  {-1, 1},
     {0, 1},  {1, 1},   {0, -2}, {0, -3},  {-2, 0}, {-3, 0}, {2, 0},
     {3, 0},  {0, 2},   {0, 3},  {-2, -2}, {2, -2}, {-2, 2}, {2, 2},
-}};
+});
+static_assert(kStarMarker.size() == 21);  // the marker's 21 pixels
 
 // Sets the draw mode to copy and the 21 marker pixels yellow around
 // (floor(cx + R sin star_pa + 0.5), floor(cy + R cos star_pa + 0.5)); star_pa

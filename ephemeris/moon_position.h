@@ -5,12 +5,8 @@
 // polynomials of time, thirteen additive terms on five of them and three
 // trigonometric series of 50, 45 and 30 terms.
 // In the manner of J. Meeus, Astronomical Formulae for Calculators.
-//
-// Every formula is evaluated left to right in double precision; T^2, T^3 and
-// E^2 are taken with std::pow; series arguments go to sine and cosine through
-// deg_to_rad without being reduced first; the series are summed in table
-// order from their named base values. The last printed digits of the worked
-// examples depend on all of this.
+// Evaluated by the rules of "How the last printed digits are kept"
+// (ephemeris/README.md).
 
 #include <array>
 #include <cstdint>
@@ -193,6 +189,12 @@ bool near_node(double moon_argument_of_latitude);
 
 // The Moon's position at centuries_since_1900 (Julian centuries of TT from
 // JD 2415020). Finite for every finite T; no state.
+// Accuracy, against the geometric Moon of JPL DE405 referred to the mean
+// ecliptic and equinox of date (ERFA eraEcm06), every 0.5 day 1960-2059:
+// moon_longitude 3.9" RMS, 21" at most; moon_latitude 2.0" RMS, 12" at most;
+// moon_parallax 0.10" RMS, 0.43" at most. Against the Swiss Ephemeris Moon
+// 1900-2100 the same within 0.1" RMS (19", 11", 0.41" at most). The light
+// time (0.7" in longitude) is not applied.
 MoonGeocentricPosition moon_geocentric_position(double centuries_since_1900);
 
 }  // namespace selvarin

@@ -5,9 +5,8 @@
 // ascension, declination and distance. An abridged solar theory referred to
 // the mean equinox of date, time T in Julian centuries of TT from JD 2415020.
 // In the manner of J. Meeus, Astronomical Formulae for Calculators.
-//
-// Formulas are evaluated left to right, powers with std::pow, combined
-// arguments formed in degrees and never reduced before sine or cosine.
+// Evaluated by the rules of "How the last printed digits are kept"
+// (ephemeris/README.md).
 
 #include <array>
 #include <string_view>

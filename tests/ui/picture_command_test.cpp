@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/picture_command.h"
+#include "ephemeris/libration_tables.h"
 #include "support/fake_window.h"
 #include "render/picture_surface.h"
 
@@ -17,7 +18,9 @@ using testing::kValidFields;
 using enum InputField;
 
 
+// A window ready for a request, after start-up: the libration tables filled.
 FakeWindow ready_window() {
+  load_libration_tables();
   FakeWindow window;
   window.set_fields(kValidFields);
   window.select(OptionButton::opn_lon_E, true);

@@ -26,7 +26,7 @@ static_assert(kStarMarker.size() == 21);  // the marker's 21 pixels
 
 // Sets the draw mode to copy and the 21 marker pixels yellow around
 // (floor(cx + R sin star_pa + 0.5), floor(cy + R cos star_pa + 0.5)); star_pa
-// in whole degrees as the orientation step left it. The current position ends
+// in whole degrees as the north-up turn of draw_moon_picture left it. The current position ends
 // at the last pixel, (sx + 2, sy + 2).
 void draw_star_marker(std::int16_t star_pa, std::int16_t centre_x, std::int16_t centre_y,
                       std::int16_t disc_radius, PictureSurface& picture);

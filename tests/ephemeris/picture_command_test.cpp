@@ -58,9 +58,11 @@ TEST(MakeMoonPicture, SetUpDrawingAndResetInOrder) {
   // The picture was cleared and drawn in copy mode, and left in copy mode.
   EXPECT_EQ(window.picture().draw_mode(), DrawMode::copy_pen);
   EXPECT_EQ(window.picture().Point(0, 0), rgb(0, 0, 0));
-  // The disc of a 329-pixel box: centre 164, radius 114; its centre is lit
-  // or dimmed but never the black background.
-  EXPECT_NE(window.picture().Point(164, 164), rgb(0, 0, 0));
+  // The disc of a 329-pixel box: centre 164, radius 114. On 2000 January 1
+  // at 12 h UT the Moon is a waning crescent (0.23 lit, eraMoon98 and
+  // eraEpv00), so the centre lies on the night side, white dimmed by the
+  // mask (72, 72, 72).
+  EXPECT_EQ(window.picture().Point(164, 164), rgb(72, 72, 72));
   EXPECT_EQ(window.picture().Point(164, 164 - 114 - 5), rgb(0, 0, 0));
 }
 

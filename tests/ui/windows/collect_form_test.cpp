@@ -441,9 +441,15 @@ class CollectFormTest : public QObject {
     QCOMPARE(w.form->progress_bar()->value(), 0);
     QCOMPARE(focus_name(), QString("inp_year"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    // The picture is on the surface: a lit pixel at the disc's centre.
+    // The picture is on the surface: on 2000 January 1 at 0:07 UT the Moon is
+    // a waning crescent (0.27 lit, eraMoon98 and eraEpv00), so the disc's
+    // centre lies on the night side, the disc or the map under it dimmed by
+    // the mask (72, 72, 72): no bit outside the mask, and not the black
+    // background.
     const PictureSurface& p = w.form->services().picture();
-    QVERIFY(p.Point(p.ScaleWidth() / 2, p.ScaleHeight() / 2) != 0);
+    const Rgb centre = p.Point(p.ScaleWidth() / 2, p.ScaleHeight() / 2);
+    QCOMPARE(centre & ~rgb(72, 72, 72), Rgb(0));
+    QVERIFY(centre != 0);
     // An option click, even on the selected button, enables it again.
     QTest::mouseClick(w.option(OptionButton::opt_north), Qt::LeftButton);
     QVERIFY(w.picture_button()->isEnabled());

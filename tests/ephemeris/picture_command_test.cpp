@@ -134,11 +134,11 @@ std::pair<int, int> dot_seen_from(const char* lon_deg, bool east, const char* la
 // a point of the map stands further toward the lunar north pole, which the
 // south-up view puts below the centre (axis angle about 15 degrees): at
 // 52 degrees of latitude the parallax in altitude shifts the libration in
-// latitude by about +0.6 and -0.9 degree, 2.9 pixels on a radius of 114.
+// latitude by about +0.6 and -0.9 degree, some 3 pixels on a radius of 114.
 // An observer 60 degrees east of the Moon's meridian sees further round its
 // eastern limb, toward Oceanus Procellarum, so the map's points move toward
 // Mare Crisium, to the left, and the other way 60 degrees west: about 0.7
-// and 0.8 degree, 3 pixels between them.
+// and 0.8 degree, some 3 pixels between them.
 TEST(MakeMoonPicture, HemisphereOptionsReachTheGeometry) {
   constexpr int kPixels = 2;
   testing::MapStreamGuard guard;

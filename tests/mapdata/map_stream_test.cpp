@@ -9,7 +9,8 @@ namespace selvarin {
 namespace {
 
 // The loaders' blocks: fourteen fixed chunks of positions, 2000 each and 1084
-// for the last, that tile 1 to 27084.
+// for the last, that tile 1 to 27084. Every position starts as NaN, which no
+// loader writes, so a loader's writes show whatever its data are.
 TEST(LoadMapStream, WritesEveryPositionOnce) {
   map_stream.fill(std::nan(""));
   load_map_stream();
@@ -28,10 +29,17 @@ TEST(LoadMapStream, EachLoaderWritesOnlyItsBlock) {
   };
   const Case cases[] = {
       {"fill_map_stream_01", fill_map_stream_01, 1, 2000},
+      {"fill_map_stream_02", fill_map_stream_02, 2001, 4000},
+      {"fill_map_stream_03", fill_map_stream_03, 4001, 6000},
       {"fill_map_stream_04", fill_map_stream_04, 6001, 8000},
       {"fill_map_stream_05", fill_map_stream_05, 8001, 10000},
+      {"fill_map_stream_06", fill_map_stream_06, 10001, 12000},
+      {"fill_map_stream_07", fill_map_stream_07, 12001, 14000},
+      {"fill_map_stream_08", fill_map_stream_08, 14001, 16000},
       {"fill_map_stream_09", fill_map_stream_09, 16001, 18000},
       {"fill_map_stream_10", fill_map_stream_10, 18001, 20000},
+      {"fill_map_stream_11", fill_map_stream_11, 20001, 22000},
+      {"fill_map_stream_12", fill_map_stream_12, 22001, 24000},
       {"fill_map_stream_13", fill_map_stream_13, 24001, 26000},
       {"fill_map_stream_14", fill_map_stream_14, 26001, 27084},
   };

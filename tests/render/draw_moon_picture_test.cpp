@@ -136,6 +136,62 @@ TEST(DrawMoonPicture, DrawsTheMapBetweenTheTwoRims) {
   EXPECT_EQ(p.Point(31, 20), 0u);
 }
 
+// Source: the layers' order and colours. At k = 0.5 with the bright limb at
+// position angle 90, south up, the dark side is the left half of the disc
+// out to R + 1, laid after the white rim: white AND (72, 72, 72) at
+// (cx - R, cy), the rim white at (cx + R, cy). The umbra comes after it and
+// masks with (180, 180, 175): over the night side (72, 72, 72) AND that is
+// (0, 0, 8), over the lit side the umbra's own colour. Here 15 arcminutes
+// over a radius of 10 pixels are 1.5 per pixel: an umbra of 7.5 arcminutes
+// is 5 pixels, its centre 1.5 arcminutes east of the Moon's (shadow_pa 90)
+// 1 pixel to the right, at (21, 20).
+TEST(DrawMoonPicture, LaysTheLayersInOrderOverTheWholeDisc) {
+  testing::MapStreamGuard guard;
+  const Rgb dimmed = rgb(72, 72, 72);
+  const Rgb umbra = rgb(180, 180, 175);
+  const Rgb dimmed_umbra = rgb(0, 0, 8);
+  struct Pixel {
+    int x, y;
+    Rgb colour;
+  };
+  struct Case {
+    const char* name;
+    bool in_shadow;
+    std::vector<Pixel> pixels;
+  };
+  const Case cases[] = {
+      {"no umbra", false, {{10, 20, dimmed}, {30, 20, kDiscWhite}, {9, 20, 0}, {31, 20, 0}}},
+      {"umbra",
+       true,
+       {{10, 20, dimmed},
+        {30, 20, kDiscWhite},
+        {15, 20, dimmed},
+        {16, 20, dimmed_umbra},
+        {19, 20, dimmed_umbra},
+        {21, 20, umbra},
+        {26, 20, umbra},
+        {27, 20, kDiscWhite},
+        {21, 25, umbra},
+        {21, 26, kDiscWhite}}},
+  };
+  for (const Case& c : cases) {
+    MoonPictureGeometry g = small_geometry();
+    g.illum_fraction = 0.5;
+    g.bright_limb_pa = 90;
+    g.in_shadow = c.in_shadow;
+    g.moon_semidiameter = 15;
+    g.moon_ra = 100.025;
+    g.shadow_ra = 100;
+    g.umbra_radius = 7.5;
+    g.shadow_pa = 90;
+    testing::RenderTarget target = testing::render_target(false, 41, 41);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
+    for (const Pixel& p : c.pixels)
+      EXPECT_EQ(target.picture().Point(p.x, p.y), p.colour)
+          << c.name << " at (" << p.x << ", " << p.y << ")";
+  }
+}
+
 // Source: the raster operation is copy after every picture, whichever layer
 // set it last (dim night side, umbra, a radius too small for a disc).
 TEST(DrawMoonPicture, LeavesTheRasterOperationAtCopy) {

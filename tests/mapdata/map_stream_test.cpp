@@ -54,21 +54,45 @@ TEST(LoadMapStream, EachLoaderWritesOnlyItsBlock) {
   map_stream.fill(0.0);
 }
 
-TEST(WriteMapBlock, FillsTheRestOfItsBlockWithZerosAndStaysInTheTable) {
+TEST(WriteMapPositions, WritesOneValueAPositionAndStaysInTheTable) {
   map_stream.fill(7.0);
   const std::vector<double> values{99, 2, 1.5, -2.5, 3.25, 4.75};
-  write_map_block(101, 110, values);
+  write_map_positions(101, values);
   for (std::int32_t p = 101; p <= 106; ++p) EXPECT_EQ(map_stream[p], values[p - 101]);
-  for (std::int32_t p = 107; p <= 110; ++p) EXPECT_EQ(map_stream[p], 0.0);
   EXPECT_EQ(map_stream[100], 7.0);
-  EXPECT_EQ(map_stream[111], 7.0);
+  EXPECT_EQ(map_stream[107], 7.0);
 
-  // A block that would reach beyond position 27084 stops there.
-  write_map_block(27083, 27090, values);
+  // Values that would reach beyond position 27084 stop there.
+  write_map_positions(27083, values);
   EXPECT_EQ(map_stream[27083], 99);
   EXPECT_EQ(map_stream[27084], 2);
   EXPECT_EQ(map_stream[0], 7.0);
   map_stream.fill(0.0);
+}
+
+TEST(WritePendingPositions, ZerosExactlyTheNamedPositionsWithinTheTable) {
+  map_stream.fill(7.0);
+  write_pending_positions(19423, 20000);
+  EXPECT_EQ(map_stream[19422], 7.0);
+  for (std::int32_t p = 19423; p <= 20000; ++p) ASSERT_EQ(map_stream[p], 0.0) << p;
+  EXPECT_EQ(map_stream[20001], 7.0);
+  write_pending_positions(-5, 2);
+  write_pending_positions(27080, 27200);
+  EXPECT_EQ(map_stream[0], 7.0);
+  EXPECT_EQ(map_stream[1], 0.0);
+  EXPECT_EQ(map_stream[3], 7.0);
+  EXPECT_EQ(map_stream[27084], 0.0);
+  map_stream.fill(0.0);
+}
+
+TEST(MapBlocks, TileTheStreamInChunksOfTwoThousand) {
+  EXPECT_EQ(map_block_first(1), 1);
+  EXPECT_EQ(map_block_last(1), 2000);
+  EXPECT_EQ(map_block_first(5), 8001);
+  EXPECT_EQ(map_block_last(13), 26000);
+  EXPECT_EQ(map_block_first(14), 26001);
+  EXPECT_EQ(map_block_last(14), 27084);
+  for (int b = 2; b <= kMapLoaderCount; ++b) EXPECT_EQ(map_block_first(b), map_block_last(b - 1) + 1);
 }
 
 }  // namespace

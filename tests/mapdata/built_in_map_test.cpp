@@ -1,0 +1,1191 @@
+// The committed lunar map against its layout facts
+// (tools/map_generator/map_layout.txt). Every expected value comes from that
+// file or from the grid construction, never from the generator: a pair
+// (lon, lat) of the map is the grid point x = 125 cos(lat) sin(lon),
+// y = 125 sin(lat), whole numbers; the file's header says what each directive
+// fixes. Positions 1 to 19422 hold the closed outlines, 26873 to 27084 the
+// fill seeds; what lies between is pending while the layout says so.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mapdata/map_layout.h"
+#include "mapdata/map_stream.h"
+#include "render/disc_layers.h"
+#include "render/draw_moon_picture.h"
+#include "render/map_record_handlers.h"
+#include "render/picture_surface.h"
+#include "render/render_progress.h"
+#include "render/view_rotation.h"
+#include "render/walk_map_stream.h"
+
+namespace selvarin {
+namespace {
+
+using testing::MapLayout;
+
+// The last position of the closed outlines; pending map data or the seeds follow.
+constexpr std::int32_t kLastOutlinePosition = 19422;
+// The grid's radius: one unit is 1/125 of the disc radius.
+constexpr int kGridRadius = 125;
+// How far a back-computed grid coordinate may lie from a whole number, grid
+// units: a 13-digit coordinate moves a point by at most about 1.1e-11.
+constexpr long double kGridTolerance = 1.2e-11L;
+// Distance from a halfway point of the 13th digit, in units of that digit,
+// below which the correctly rounded value is not decided by long double.
+constexpr long double kHalfwayMargin = 1e-4L;
+// No more than this many failures are listed for one check.
+constexpr std::size_t kListedFailures = 25;
+
+constexpr long double kPiLong = 3.141592653589793238462643383279502884L;
+
+struct GridPoint {
+  int x = 0, y = 0;
+  friend auto operator<=>(const GridPoint&, const GridPoint&) = default;
+};
+
+std::string text_of(GridPoint p) {
+  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+}
+
+// One pair of the stream: the stored degrees and where they fall on the grid.
+struct MapPair {
+  std::int32_t position = 0;  // of the longitude; the latitude follows
+  double lon = 0, lat = 0;    // degrees as stored
+  long double x = 0, y = 0;   // back-computed grid coordinates
+  GridPoint grid;             // nearest grid point
+  bool on_grid = false;       // both within kGridTolerance of it, inside the disc
+};
+
+// One record as a walk from position 1 meets it. A header of no kind (the
+// zeros of pending positions) is a record of two positions and no pairs.
+struct MapRecord {
+  std::int32_t start = 0;
+  int kind = 0;   // the type code when whole, else -1
+  int count = 0;  // point_count as stored (pairs read for kinds 11 and 99)
+  std::vector<MapPair> pairs;
+
+  bool is_outline() const { return kind == static_cast<int>(MapRecordKind::closed_outline); }
+  std::vector<GridPoint> grid_points() const {
+    std::vector<GridPoint> out;
+    for (const MapPair& p : pairs) out.push_back(p.grid);
+    return out;
+  }
+  bool ends_on_first_pair() const {
+    return pairs.size() >= 2 && pairs.back().lon == pairs.front().lon &&
+           pairs.back().lat == pairs.front().lat;
+  }
+};
+
+MapPair read_pair(std::int32_t position) {
+  MapPair p;
+  p.position = position;
+  p.lon = map_stream[position];
+  p.lat = map_stream[position + 1];
+  const long double lambda = static_cast<long double>(p.lon) * kPiLong / 180;
+  const long double phi = static_cast<long double>(p.lat) * kPiLong / 180;
+  p.x = kGridRadius * std::cos(phi) * std::sin(lambda);
+  p.y = kGridRadius * std::sin(phi);
+  const long double rx = std::round(p.x), ry = std::round(p.y);
+  p.grid = {static_cast<int>(rx), static_cast<int>(ry)};
+  p.on_grid = std::fabs(p.x - rx) <= kGridTolerance && std::fabs(p.y - ry) <= kGridTolerance &&
+              p.grid.x * p.grid.x + p.grid.y * p.grid.y < kGridRadius * kGridRadius;
+  return p;
+}
+
+// The loaded map and its layout facts, read once per test program.
+struct BuiltInMap {
+  MapLayout layout;
+  std::vector<MapRecord> records;                 // in stream order
+  std::map<std::int32_t, std::size_t> by_start;   // record start -> index
+  std::string walk_error;                         // why the walk stopped early
+  std::vector<const MapRecord*> outlines;         // kind 99 starting in 1..19422
+  std::vector<const MapRecord*> seeds;            // kind 33
+
+  const MapRecord* record_at(std::int32_t start) const {
+    const auto it = by_start.find(start);
+    return it == by_start.end() ? nullptr : &records[it->second];
+  }
+  // The records that start in first..last.
+  std::vector<const MapRecord*> starting_in(std::int32_t first, std::int32_t last) const {
+    std::vector<const MapRecord*> out;
+    for (auto it = by_start.lower_bound(first); it != by_start.end() && it->first <= last; ++it)
+      out.push_back(&records[it->second]);
+    return out;
+  }
+  // Every pair of the outlines and of the seeds, in stream order.
+  std::vector<const MapPair*> checked_pairs() const {
+    std::vector<const MapPair*> out;
+    for (const MapRecord* r : outlines)
+      for (const MapPair& p : r->pairs) out.push_back(&p);
+    for (const MapRecord* r : seeds)
+      for (const MapPair& p : r->pairs) out.push_back(&p);
+    return out;
+  }
+};
+
+BuiltInMap read_built_in_map() {
+  BuiltInMap m;
+  m.layout = testing::read_map_layout(SELVARIN_MAP_LAYOUT);
+  load_map_stream();
+  std::int32_t position = 1;
+  while (position <= kMapStreamLength) {
+    MapRecord r;
+    r.start = position;
+    const double kind = map_stream[position], count = map_stream[position + 1];
+    r.kind = kind == std::trunc(kind) && std::fabs(kind) < 1e6 ? static_cast<int>(kind) : -1;
+    r.count = count == std::trunc(count) && std::fabs(count) < 1e6 ? static_cast<int>(count) : -1;
+    int pairs = 0;
+    switch (r.kind) {
+      case 11:
+      case 99: pairs = r.count; break;
+      case 33:
+      case 55:
+      case 88: pairs = 1; break;
+      default: break;
+    }
+    if (pairs < 0 || position + 1 + 2 * static_cast<std::int64_t>(pairs) > kMapStreamLength) {
+      m.walk_error = "the record at " + std::to_string(position) + " (kind " +
+                     std::to_string(r.kind) + ", " + std::to_string(r.count) +
+                     " pairs) runs past the stream";
+      break;
+    }
+    for (int i = 0; i < pairs; ++i) r.pairs.push_back(read_pair(position + 2 + 2 * i));
+    m.by_start[position] = m.records.size();
+    m.records.push_back(std::move(r));
+    position += 2 + 2 * pairs;
+  }
+  for (const MapRecord& r : m.records) {
+    if (r.is_outline() && r.start <= kLastOutlinePosition) m.outlines.push_back(&r);
+    if (r.kind == static_cast<int>(MapRecordKind::fill_seed)) m.seeds.push_back(&r);
+  }
+  map_stream.fill(0.0);
+  return m;
+}
+
+const BuiltInMap& built_in_map() {
+  static const BuiltInMap m = read_built_in_map();
+  return m;
+}
+
+// Reports the failures of one check: their number and the first few.
+void expect_no_failures(const std::vector<std::string>& failures, const std::string& check) {
+  if (failures.empty()) return;
+  std::string text = check + ": " + std::to_string(failures.size()) + " failures";
+  for (std::size_t i = 0; i < failures.size() && i < kListedFailures; ++i)
+    text += "\n  " + failures[i];
+  if (failures.size() > kListedFailures) text += "\n  ...";
+  ADD_FAILURE() << text;
+}
+
+std::string pos_text(std::int32_t position) { return "position " + std::to_string(position); }
+
+double read_double(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+// ---------------------------------------------------------------------------
+// Plane geometry on whole numbers, exact.
+
+enum class Side { outside, inside, on_line };
+
+std::int64_t cross(GridPoint a, GridPoint b, GridPoint p) {
+  return static_cast<std::int64_t>(b.x - a.x) * (p.y - a.y) -
+         static_cast<std::int64_t>(b.y - a.y) * (p.x - a.x);
+}
+
+bool on_segment(GridPoint a, GridPoint b, GridPoint p) {
+  return cross(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+         std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+}
+
+// Where p lies toward the polygon closed back to its first point, by the
+// even-odd rule; a point on an edge is on the line.
+Side locate(GridPoint p, const std::vector<GridPoint>& polygon) {
+  bool inside = false;
+  const std::size_t n = polygon.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const GridPoint a = polygon[i], b = polygon[(i + 1) % n];
+    if (on_segment(a, b, p)) return Side::on_line;
+    if ((a.y > p.y) != (b.y > p.y)) {
+      // The edge crosses the row of p right of p: a.x + (p.y - a.y) (b.x - a.x) / (b.y - a.y) > p.x.
+      const std::int64_t dy = b.y - a.y;
+      const std::int64_t lhs = static_cast<std::int64_t>(p.y - a.y) * (b.x - a.x);
+      const std::int64_t rhs = static_cast<std::int64_t>(p.x - a.x) * dy;
+      if (dy > 0 ? lhs > rhs : lhs < rhs) inside = !inside;
+    }
+  }
+  return inside ? Side::inside : Side::outside;
+}
+
+// Twice the area enclosed, by the shoelace formula.
+std::int64_t twice_area(const std::vector<GridPoint>& polygon) {
+  std::int64_t sum = 0;
+  const std::size_t n = polygon.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const GridPoint a = polygon[i], b = polygon[(i + 1) % n];
+    sum += static_cast<std::int64_t>(a.x) * b.y - static_cast<std::int64_t>(b.x) * a.y;
+  }
+  return sum < 0 ? -sum : sum;
+}
+
+int sign(std::int64_t v) { return (v > 0) - (v < 0); }
+
+// The two segments cross at a point inside both (touching is not crossing).
+bool cross_properly(GridPoint a, GridPoint b, GridPoint c, GridPoint d) {
+  return sign(cross(a, b, c)) * sign(cross(a, b, d)) < 0 &&
+         sign(cross(c, d, a)) * sign(cross(c, d, b)) < 0;
+}
+
+// The pixels of a line from a to b as the picture surface's Line sets them:
+// one per step along the major axis, the minor coordinate |t| * minor / major
+// from the end of the smaller major coordinate, halves away from it. For a
+// step along a row, column or diagonal these are the lattice points between.
+void add_line_pixels(GridPoint a, GridPoint b, std::set<GridPoint>& out) {
+  const int dx = b.x - a.x, dy = b.y - a.y;
+  const int adx = std::abs(dx), ady = std::abs(dy);
+  if (adx == 0 && ady == 0) {
+    out.insert(a);
+    return;
+  }
+  if (adx >= ady) {
+    const GridPoint s = a.x <= b.x ? a : b, e = a.x <= b.x ? b : a;
+    const int sgn = e.y >= s.y ? 1 : -1;
+    for (int t = 0; t <= adx; ++t) out.insert({s.x + t, s.y + sgn * ((2 * t * ady + adx) / (2 * adx))});
+  } else {
+    const GridPoint s = a.y <= b.y ? a : b, e = a.y <= b.y ? b : a;
+    const int sgn = e.x >= s.x ? 1 : -1;
+    for (int t = 0; t <= ady; ++t) out.insert({s.x + sgn * ((2 * t * adx + ady) / (2 * ady)), s.y + t});
+  }
+}
+
+// The pixels of an outline drawn closed: its points, the lines between
+// consecutive ones and the line back from the last to the first.
+std::set<GridPoint> outline_pixels(const std::vector<GridPoint>& points) {
+  std::set<GridPoint> out;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    add_line_pixels(points[i], points[(i + 1) % points.size()], out);
+  return out;
+}
+
+// floor(n / d) for d > 0.
+std::int64_t floor_div(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+// The pixel of grid point p on a disc of radius r around c at zero libration:
+// c + floor(r p / 125 + 1/2), exact.
+GridPoint pixel_of(GridPoint p, int c, int r) {
+  return {c + static_cast<int>(floor_div(2LL * r * p.x + kGridRadius, 2 * kGridRadius)),
+          c + static_cast<int>(floor_div(2LL * r * p.y + kGridRadius, 2 * kGridRadius))};
+}
+
+// ---------------------------------------------------------------------------
+// The layout file and the walk.
+
+TEST(BuiltInMap, LayoutFileReads) {
+  const BuiltInMap& m = built_in_map();
+  expect_no_failures(m.layout.errors, "map_layout.txt");
+  EXPECT_FALSE(m.layout.records.empty());
+  EXPECT_FALSE(m.layout.seeds.empty());
+}
+
+TEST(BuiltInMap, WalkMeetsEveryListedRecord) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  for (const testing::LayoutRecord& want : m.layout.records) {
+    const MapRecord* r = m.record_at(want.start);
+    const std::string where = "record at " + std::to_string(want.start);
+    if (r == nullptr) {
+      failures.push_back(where + ": no record starts there");
+      continue;
+    }
+    if (r->kind != want.kind) {
+      failures.push_back(where + ": kind " + std::to_string(r->kind) + ", expected " +
+                         std::to_string(want.kind));
+      continue;
+    }
+    if (want.count != testing::kFree && r->count != want.count)
+      failures.push_back(where + ": " + std::to_string(r->count) + " pairs, expected " +
+                         std::to_string(want.count));
+    if (want.closure == testing::LayoutClosure::closed && !r->ends_on_first_pair())
+      failures.push_back(where + ": does not end on its first pair, listed closed");
+    if (want.closure == testing::LayoutClosure::open && r->ends_on_first_pair())
+      failures.push_back(where + ": ends on its first pair, listed open");
+  }
+  expect_no_failures(failures, "records");
+  EXPECT_EQ(m.walk_error, "");
+}
+
+// The outlines fill 1..19422 with nothing between them; pending positions
+// hold 0; each seed is a header 33, 1 and one pair.
+TEST(BuiltInMap, RecordsTileTheirPositions) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  std::int32_t end = 1;
+  for (const MapRecord* r : m.starting_in(1, kLastOutlinePosition)) {
+    if (!r->is_outline() || r->count < 1) {
+      failures.push_back("record at " + std::to_string(r->start) + ": kind " +
+                         std::to_string(r->kind) + ", " + std::to_string(r->count) +
+                         " pairs; expected a closed outline");
+    }
+    end = r->start + 2 + 2 * static_cast<std::int32_t>(r->pairs.size());
+  }
+  EXPECT_EQ(end, kLastOutlinePosition + 1) << "where the last outline ends";
+  expect_no_failures(failures, "outlines");
+
+  load_map_stream();
+  failures.clear();
+  for (const testing::LayoutRange& pending : m.layout.pending) {
+    for (std::int32_t p = pending.first; p <= pending.last; ++p)
+      if (map_stream[p] != 0) failures.push_back(pos_text(p) + " is pending but holds " + std::to_string(map_stream[p]));
+  }
+  map_stream.fill(0.0);
+  expect_no_failures(failures, "pending positions");
+
+  failures.clear();
+  for (const testing::LayoutSeed& s : m.layout.seeds) {
+    const MapRecord* r = m.record_at(s.position);
+    if (r == nullptr || r->kind != static_cast<int>(MapRecordKind::fill_seed) || r->count != 1)
+      failures.push_back("seed at " + std::to_string(s.position) + ": no fill seed starts there");
+  }
+  EXPECT_EQ(m.seeds.size(), m.layout.seeds.size()) << "fill seeds in the stream";
+  expect_no_failures(failures, "seeds");
+}
+
+TEST(BuiltInMap, NoRecordStartsInTheWindows) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  for (const testing::LayoutRange& w : m.layout.no_start) {
+    for (const MapRecord* r : m.starting_in(w.first, w.last))
+      failures.push_back("record at " + std::to_string(r->start) + " in " +
+                         std::to_string(w.first) + ".." + std::to_string(w.last));
+  }
+  expect_no_failures(failures, "no_start");
+}
+
+TEST(BuiltInMap, StretchesHoldTheirRecordsAndPairs) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  for (const testing::LayoutStretch& s : m.layout.stretches) {
+    const std::string where = "stretch " + std::to_string(s.first) + ".." + std::to_string(s.last);
+    const std::vector<const MapRecord*> in = m.starting_in(s.first, s.last);
+    int pairs = 0;
+    for (const MapRecord* r : in) pairs += r->count;
+    if (m.record_at(s.first) == nullptr) failures.push_back(where + ": no record starts at its first");
+    if (m.record_at(s.last + 1) == nullptr) failures.push_back(where + ": no record starts after its last");
+    if (s.records != testing::kFree && static_cast<int>(in.size()) != s.records)
+      failures.push_back(where + ": " + std::to_string(in.size()) + " records, expected " +
+                         std::to_string(s.records));
+    if (s.pairs != testing::kFree && pairs != s.pairs)
+      failures.push_back(where + ": " + std::to_string(pairs) + " pairs, expected " +
+                         std::to_string(s.pairs));
+  }
+  expect_no_failures(failures, "stretches");
+}
+
+TEST(BuiltInMap, PointCountsFollowTheirDistributions) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  for (const testing::LayoutCounts& c : m.layout.counts) {
+    const std::vector<const MapRecord*> in = m.starting_in(c.first, c.last);
+    for (const testing::LayoutCountBin& bin : c.bins) {
+      const auto n = std::count_if(in.begin(), in.end(), [&](const MapRecord* r) {
+        return r->count >= bin.low && r->count <= bin.high;
+      });
+      if (n != bin.records)
+        failures.push_back("counts " + std::to_string(c.first) + ".." + std::to_string(c.last) +
+                           ", " + std::to_string(bin.low) + "-" + std::to_string(bin.high) +
+                           " pairs: " + std::to_string(n) + " records, expected " +
+                           std::to_string(bin.records));
+    }
+  }
+  for (const testing::LayoutBand& b : m.layout.bands) {
+    for (const MapRecord* r : m.starting_in(b.first, b.last)) {
+      if (r->count < b.min_pairs || r->count > b.max_pairs)
+        failures.push_back("band " + std::to_string(b.first) + ".." + std::to_string(b.last) +
+                           ": record at " + std::to_string(r->start) + " has " +
+                           std::to_string(r->count) + " pairs");
+    }
+  }
+  expect_no_failures(failures, "counts and bands");
+}
+
+TEST(BuiltInMap, ClosedRecordsEndOnTheirFirstPair) {
+  const BuiltInMap& m = built_in_map();
+  for (const testing::LayoutTotal& t : m.layout.closed_total) {
+    const std::vector<const MapRecord*> in = m.starting_in(t.first, t.last);
+    const auto closed = std::count_if(in.begin(), in.end(),
+                                      [](const MapRecord* r) { return r->ends_on_first_pair(); });
+    EXPECT_EQ(closed, t.total) << "closed records starting in " << t.first << ".." << t.last;
+  }
+  for (const auto& [start, pair] : m.layout.ends_on) {
+    const MapRecord* r = m.record_at(start);
+    ASSERT_NE(r, nullptr) << "record at " << start;
+    ASSERT_GE(static_cast<int>(r->pairs.size()), pair + 1) << "record at " << start;
+    const MapPair& last = r->pairs.back();
+    const MapPair& repeated = r->pairs[pair - 1];
+    EXPECT_TRUE(last.lon == repeated.lon && last.lat == repeated.lat)
+        << "record at " << start << ": last pair " << text_of(last.grid) << ", pair " << pair
+        << " " << text_of(repeated.grid);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Stored values and the grid.
+
+TEST(BuiltInMap, StoresTheListedValuesExactly) {
+  const BuiltInMap& m = built_in_map();
+  load_map_stream();
+  std::vector<std::string> failures;
+  for (const auto& [position, text] : m.layout.values) {
+    if (map_stream[position] != read_double(text)) {
+      char got[40];
+      std::snprintf(got, sizeof got, "%.17g", map_stream[position]);
+      failures.push_back(pos_text(position) + ": " + got + ", expected " + text);
+    }
+  }
+  map_stream.fill(0.0);
+  expect_no_failures(failures, "values");
+}
+
+TEST(BuiltInMap, PairsLieAtTheListedGridPoints) {
+  const BuiltInMap& m = built_in_map();
+  load_map_stream();
+  std::vector<std::string> failures;
+  for (const auto& [position, xy] : m.layout.grids) {
+    const MapPair p = read_pair(position);
+    const GridPoint want{xy.first, xy.second};
+    if (!p.on_grid || p.grid != want) {
+      char got[80];
+      std::snprintf(got, sizeof got, "(%.13Lg, %.13Lg)", p.x, p.y);
+      failures.push_back(pos_text(position) + ": " + got + ", expected " + text_of(want));
+    }
+  }
+  map_stream.fill(0.0);
+  expect_no_failures(failures, "grid");
+}
+
+TEST(BuiltInMap, EveryPairIsAGridPointOnTheDisc) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  for (const MapPair* p : m.checked_pairs()) {
+    if (!p->on_grid) {
+      char got[120];
+      std::snprintf(got, sizeof got, ": (%.17g, %.17g) is at (%.15Lg, %.15Lg)", p->lon, p->lat,
+                    p->x, p->y);
+      failures.push_back(pos_text(p->position) + got);
+    }
+  }
+  expect_no_failures(failures, "grid points");
+}
+
+// Every step of an outline runs along a grid row, column or diagonal; only
+// the record at 12091 repeats a pair, its 19th as its 20th.
+TEST(BuiltInMap, OutlinesTraceTheGrid) {
+  const BuiltInMap& m = built_in_map();
+  struct Repeat {
+    std::int32_t start;
+    std::size_t pair;  // from 1: this pair and the next are the same
+  };
+  const Repeat allowed[] = {{12091, 19}};
+  std::vector<std::string> failures;
+  std::vector<std::string> repeats_found;
+  for (const MapRecord* r : m.outlines) {
+    for (std::size_t i = 0; i + 1 < r->pairs.size(); ++i) {
+      const GridPoint a = r->pairs[i].grid, b = r->pairs[i + 1].grid;
+      const int dx = b.x - a.x, dy = b.y - a.y;
+      if (dx == 0 && dy == 0) {
+        const bool listed = std::any_of(std::begin(allowed), std::end(allowed), [&](const Repeat& k) {
+          return k.start == r->start && k.pair == i + 1;
+        });
+        if (listed) {
+          repeats_found.push_back(std::to_string(r->start));
+        } else {
+          failures.push_back("record at " + std::to_string(r->start) + ": pairs " +
+                             std::to_string(i + 1) + " and " + std::to_string(i + 2) +
+                             " are both " + text_of(a));
+        }
+      } else if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) {
+        failures.push_back("record at " + std::to_string(r->start) + ": " + text_of(a) + " to " +
+                           text_of(b) + " (" + pos_text(r->pairs[i].position) + ")");
+      }
+    }
+  }
+  expect_no_failures(failures, "tracing");
+  EXPECT_EQ(repeats_found.size(), std::size(allowed)) << "the listed zero-length steps";
+}
+
+// A coordinate whose stored value is a whole number.
+bool is_whole(double v) { return v == std::trunc(v); }
+
+// Every coordinate position of the outlines in first..last with its value.
+std::vector<std::pair<std::int32_t, double>> coordinates_in(const BuiltInMap& m, std::int32_t first,
+                                                            std::int32_t last, bool longitudes,
+                                                            bool latitudes) {
+  std::vector<std::pair<std::int32_t, double>> out;
+  for (const MapRecord* r : m.outlines) {
+    for (const MapPair& p : r->pairs) {
+      if (longitudes && p.position >= first && p.position <= last) out.push_back({p.position, p.lon});
+      if (latitudes && p.position + 1 >= first && p.position + 1 <= last)
+        out.push_back({p.position + 1, p.lat});
+    }
+  }
+  return out;
+}
+
+TEST(BuiltInMap, WholeNumbersStandOnlyWhereListed) {
+  const BuiltInMap& m = built_in_map();
+  const auto zeros = [&](const testing::LayoutZeros& z, bool lon, bool lat) {
+    const auto values = coordinates_in(m, z.first, z.last, lon, lat);
+    return std::count_if(values.begin(), values.end(), [](const auto& v) { return v.second == 0; });
+  };
+  for (const testing::LayoutZeros& z : m.layout.zeros) {
+    EXPECT_EQ(zeros(z, true, true), z.total) << "zeros in " << z.first << ".." << z.last;
+    if (z.longitudes != testing::kFree) {
+      EXPECT_EQ(zeros(z, true, false), z.longitudes) << "zero longitudes in " << z.first << ".." << z.last;
+      EXPECT_EQ(zeros(z, false, true), z.latitudes) << "zero latitudes in " << z.first << ".." << z.last;
+    }
+  }
+  std::vector<std::string> failures;
+  const auto listed_whole = [&](std::int32_t position) {
+    const auto it = m.layout.values.find(position);
+    return it != m.layout.values.end() && is_whole(read_double(it->second));
+  };
+  for (const testing::LayoutRange& w : m.layout.whole_listed) {
+    for (const auto& [position, value] : coordinates_in(m, w.first, w.last, true, true))
+      if (is_whole(value) && !listed_whole(position))
+        failures.push_back(pos_text(position) + " holds " + std::to_string(static_cast<int>(value)) +
+                           ", not a listed value");
+  }
+  for (const testing::LayoutRange& w : m.layout.whole_nonzero_listed) {
+    for (const auto& [position, value] : coordinates_in(m, w.first, w.last, true, true))
+      if (is_whole(value) && value != 0 && !listed_whole(position))
+        failures.push_back(pos_text(position) + " holds " + std::to_string(static_cast<int>(value)) +
+                           ", not a listed value");
+  }
+  expect_no_failures(failures, "whole numbers");
+}
+
+// ---------------------------------------------------------------------------
+// The encoding of grid points.
+
+// The exact latitude of grid row y and longitude of grid point (x, y), degrees.
+long double exact_lat(int y) { return std::asin(static_cast<long double>(y) / kGridRadius) * 180 / kPiLong; }
+long double exact_lon(int x, int y) {
+  const long double half_chord = std::sqrt(static_cast<long double>(kGridRadius * kGridRadius - y * y));
+  return std::asin(x / half_chord) * 180 / kPiLong;
+}
+
+// The double of v correctly rounded to 13 significant digits, or nothing when
+// v lies too near a halfway point for long double to decide.
+std::optional<double> rounded_13_digits(long double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12Le", v);
+  if (v != 0) {
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    const long double scaled = std::fabs(v) / std::pow(10.0L, exponent - 12);
+    if (std::fabs(scaled - std::floor(scaled) - 0.5L) < kHalfwayMargin) return std::nullopt;
+  }
+  return std::strtod(text, nullptr);
+}
+
+TEST(BuiltInMap, StoresOneLatitudePerRowAndOneLongitudePerPoint) {
+  const BuiltInMap& m = built_in_map();
+  std::map<int, const MapPair*> row;
+  std::map<GridPoint, const MapPair*> point;
+  std::vector<std::string> failures;
+  for (const MapPair* p : m.checked_pairs()) {
+    if (!p->on_grid) continue;  // reported by EveryPairIsAGridPointOnTheDisc
+    const auto [r, new_row] = row.emplace(p->grid.y, p);
+    if (!new_row && r->second->lat != p->lat)
+      failures.push_back("row " + std::to_string(p->grid.y) + ": " + pos_text(p->position + 1) +
+                         " differs from " + pos_text(r->second->position + 1));
+    const auto [q, new_point] = point.emplace(p->grid, p);
+    if (!new_point && q->second->lon != p->lon)
+      failures.push_back("point " + text_of(p->grid) + ": " + pos_text(p->position) +
+                         " differs from " + pos_text(q->second->position));
+  }
+  expect_no_failures(failures, "one stored value");
+}
+
+TEST(BuiltInMap, StoresTheCorrectlyRoundedOrTheListedValue) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  int undecided = 0;
+  const auto check = [&](double stored, long double exact, const std::string* listed,
+                         const std::string& what) {
+    if (listed != nullptr) {
+      if (stored != read_double(*listed)) {
+        char got[40];
+        std::snprintf(got, sizeof got, "%.17g", stored);
+        failures.push_back(what + ": " + got + ", listed " + *listed);
+      }
+      return;
+    }
+    const std::optional<double> want = rounded_13_digits(exact);
+    if (!want) {
+      ++undecided;
+    } else if (stored != *want) {
+      char got[80];
+      std::snprintf(got, sizeof got, ": %.17g, expected %.17g", stored, *want);
+      failures.push_back(what + got);
+    }
+  };
+  std::set<int> rows_seen;
+  std::set<GridPoint> points_seen;
+  for (const MapPair* p : m.checked_pairs()) {
+    if (!p->on_grid) continue;
+    if (rows_seen.insert(p->grid.y).second) {
+      const auto it = m.layout.canonical_lat.find(p->grid.y);
+      check(p->lat, exact_lat(p->grid.y), it == m.layout.canonical_lat.end() ? nullptr : &it->second,
+            "latitude of row " + std::to_string(p->grid.y) + " at " + pos_text(p->position + 1));
+    }
+    if (points_seen.insert(p->grid).second) {
+      const auto it = m.layout.canonical_lon.find({p->grid.x, p->grid.y});
+      check(p->lon, exact_lon(p->grid.x, p->grid.y),
+            it == m.layout.canonical_lon.end() ? nullptr : &it->second,
+            "longitude of " + text_of(p->grid) + " at " + pos_text(p->position));
+    }
+  }
+  expect_no_failures(failures, "13-digit values");
+  EXPECT_LT(undecided, 5) << "values too near a halfway point to check";
+}
+
+// Source of the table: the exact values at grid points where they are whole
+// (4 x^2 + y^2 = 125^2 gives a longitude of 30 degrees), worked by hand.
+TEST(BuiltInMap, RoundsWholeExactValuesToThemselves) {
+  struct Case {
+    const char* name;
+    long double exact;
+    double stored;
+  };
+  const Case cases[] = {
+      {"latitude of row 0", exact_lat(0), 0},
+      {"longitude of x = 0", exact_lon(0, 40), 0},
+      {"longitude of (50, 75)", exact_lon(50, 75), 30},
+      {"longitude of (-50, -75)", exact_lon(-50, -75), -30},
+      {"longitude of (60, -35)", exact_lon(60, -35), 30},
+      {"longitude of (-22, 117)", exact_lon(-22, 117), -30},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rounded_13_digits(c.exact), std::optional<double>(c.stored)) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Containment, on the grid.
+
+GridPoint seed_point(const testing::LayoutSeed& s) { return {s.x, s.y}; }
+
+// The outlines that hold p strictly inside.
+std::vector<const MapRecord*> outlines_holding(const BuiltInMap& m, GridPoint p) {
+  std::vector<const MapRecord*> out;
+  for (const MapRecord* o : m.outlines)
+    if (locate(p, o->grid_points()) == Side::inside) out.push_back(o);
+  return out;
+}
+
+// The smallest outline by area that holds p, or nothing.
+const MapRecord* smallest_outline_holding(const BuiltInMap& m, GridPoint p) {
+  const MapRecord* best = nullptr;
+  std::int64_t best_area = 0;
+  for (const MapRecord* o : outlines_holding(m, p)) {
+    const std::int64_t area = twice_area(o->grid_points());
+    if (best == nullptr || area < best_area) {
+      best = o;
+      best_area = area;
+    }
+  }
+  return best;
+}
+
+TEST(BuiltInMap, EachSeedLiesInItsSmallestOutline) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  for (const testing::LayoutSeed& s : m.layout.seeds) {
+    const MapRecord* o = smallest_outline_holding(m, seed_point(s));
+    if (o == nullptr || o->start != s.outline)
+      failures.push_back("seed at " + std::to_string(s.position) + " " + text_of(seed_point(s)) +
+                         ": smallest outline " + (o ? std::to_string(o->start) : "none") +
+                         ", expected " + std::to_string(s.outline));
+  }
+  expect_no_failures(failures, "seed outlines");
+}
+
+TEST(BuiltInMap, SeedsStandOffEveryLineAndPair) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  for (const testing::LayoutSeed& s : m.layout.seeds) {
+    const GridPoint p = seed_point(s);
+    for (const MapRecord* o : m.outlines)
+      if (locate(p, o->grid_points()) == Side::on_line)
+        failures.push_back("seed at " + std::to_string(s.position) + " " + text_of(p) +
+                           " lies on the line of " + std::to_string(o->start));
+    for (const MapRecord& r : m.records) {
+      if (r.start == s.position) continue;
+      for (const MapPair& q : r.pairs)
+        if (q.grid == p)
+          failures.push_back("seed at " + std::to_string(s.position) + " " + text_of(p) +
+                             " is a pair of the record at " + std::to_string(r.start));
+    }
+  }
+  expect_no_failures(failures, "seeds off the lines");
+}
+
+TEST(BuiltInMap, OutlinesLieTowardTheBigOnesAsListed) {
+  const BuiltInMap& m = built_in_map();
+  for (const testing::LayoutRelation& rel : m.layout.relations) {
+    const MapRecord* big = m.record_at(rel.outline);
+    ASSERT_TRUE(big != nullptr && big->is_outline()) << "outline " << rel.outline;
+    const std::vector<GridPoint> polygon = big->grid_points();
+    int inside = 0, across = 0, outside = 0;
+    for (const MapRecord* r : m.starting_in(rel.first, rel.last)) {
+      if (!r->is_outline() || r == big) continue;
+      std::size_t in = 0;
+      for (const MapPair& p : r->pairs) in += locate(p.grid, polygon) == Side::inside;
+      if (in == r->pairs.size()) {
+        ++inside;
+      } else if (in == 0) {
+        ++outside;
+      } else {
+        ++across;
+      }
+    }
+    const std::string where = "relation " + std::to_string(rel.first) + ".." +
+                              std::to_string(rel.last) + " to " + std::to_string(rel.outline);
+    EXPECT_EQ(inside, rel.inside) << where << ": inside";
+    EXPECT_EQ(across, rel.across) << where << ": across";
+    EXPECT_EQ(outside, rel.outside) << where << ": outside";
+  }
+}
+
+TEST(BuiltInMap, SeedlessOutlinesKeepClearOfTheFills) {
+  const BuiltInMap& m = built_in_map();
+  std::set<const MapRecord*> holding_a_seed;
+  for (const testing::LayoutSeed& s : m.layout.seeds)
+    for (const MapRecord* o : outlines_holding(m, seed_point(s))) holding_a_seed.insert(o);
+  std::vector<std::string> failures;
+  for (const testing::LayoutRange& range : m.layout.seedless) {
+    for (const MapRecord* r : m.starting_in(range.first, range.last)) {
+      if (!r->is_outline()) continue;
+      if (holding_a_seed.count(r) != 0)
+        failures.push_back("outline " + std::to_string(r->start) + " holds a seed");
+      for (const MapPair& p : r->pairs) {
+        for (const MapRecord* o : holding_a_seed) {
+          if (o != r && locate(p.grid, o->grid_points()) == Side::inside) {
+            failures.push_back("outline " + std::to_string(r->start) + ": " + text_of(p.grid) +
+                               " lies inside " + std::to_string(o->start) + ", which holds a seed");
+            break;
+          }
+        }
+      }
+    }
+  }
+  expect_no_failures(failures, "seedless");
+}
+
+TEST(BuiltInMap, OutlinesHoldTheListedPoints) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  for (const testing::LayoutPointOf& e : m.layout.encloses) {
+    const MapRecord* o = m.record_at(e.start);
+    const GridPoint p{e.x, e.y};
+    if (o == nullptr || !o->is_outline() || locate(p, o->grid_points()) != Side::inside)
+      failures.push_back("outline " + std::to_string(e.start) + " does not enclose " + text_of(p));
+  }
+  for (const testing::LayoutPointOf& h : m.layout.holds) {
+    const MapRecord* r = m.record_at(h.start);
+    const GridPoint p{h.x, h.y};
+    const bool has = r != nullptr && std::any_of(r->pairs.begin(), r->pairs.end(),
+                                                 [&](const MapPair& q) { return q.grid == p; });
+    if (!has) failures.push_back("record " + std::to_string(h.start) + " has no pair at " + text_of(p));
+  }
+  expect_no_failures(failures, "encloses and holds");
+}
+
+TEST(BuiltInMap, PointsNearOutlinesLieOffThem) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  for (const testing::LayoutNearOutline& n : m.layout.near_outline) {
+    const GridPoint p{n.x, n.y};
+    int nearest = 1 << 30;
+    for (const MapRecord* o : m.outlines) {
+      for (const MapPair& q : o->pairs)
+        nearest = std::min(nearest, std::max(std::abs(q.grid.x - p.x), std::abs(q.grid.y - p.y)));
+      if (locate(p, o->grid_points()) == Side::on_line)
+        failures.push_back(text_of(p) + " lies on the line of " + std::to_string(o->start));
+    }
+    if (nearest < n.min_distance || nearest > n.max_distance)
+      failures.push_back(text_of(p) + ": nearest outline point " + std::to_string(nearest) +
+                         " away, expected " + std::to_string(n.min_distance) + " to " +
+                         std::to_string(n.max_distance));
+  }
+  expect_no_failures(failures, "near_outline");
+}
+
+// Squared distance of a grid point from the disc centre, grid units squared.
+int distance_squared(GridPoint p) { return p.x * p.x + p.y * p.y; }
+
+TEST(BuiltInMap, FarPointsNearTheLimb) {
+  const BuiltInMap& m = built_in_map();
+  // 112.1 grid units: a point is far when 100 (x^2 + y^2) >= 1121^2.
+  constexpr int kFarHundredths = 1121;
+  for (const testing::LayoutTotal& f : m.layout.far_points) {
+    int far = 0;
+    for (const MapRecord* r : m.starting_in(f.first, f.last)) {
+      if (!r->is_outline()) continue;
+      for (const MapPair& p : r->pairs)
+        far += 100 * distance_squared(p.grid) >= kFarHundredths * kFarHundredths;
+    }
+    EXPECT_EQ(far, f.total) << "far points of the records starting in " << f.first << ".." << f.last;
+  }
+  for (const testing::LayoutFarthest& f : m.layout.farthest) {
+    int largest = 0;
+    for (const MapRecord* r : m.starting_in(f.first, f.last))
+      if (r->is_outline())
+        for (const MapPair& p : r->pairs) largest = std::max(largest, distance_squared(p.grid));
+    EXPECT_EQ(std::llround(std::sqrt(static_cast<double>(largest)) * 10),
+              std::llround(read_double(f.distance) * 10))
+        << "farthest point of the records starting in " << f.first << ".." << f.last
+        << ", squared distance " << largest;
+  }
+}
+
+TEST(BuiltInMap, MareBordersSpanTheirExtents) {
+  const BuiltInMap& m = built_in_map();
+  const auto hundredths = [](double v) { return std::llround(v * 100); };
+  for (const testing::LayoutExtent& e : m.layout.extents) {
+    const MapRecord* r = m.record_at(e.start);
+    ASSERT_TRUE(r != nullptr && !r->pairs.empty()) << "record at " << e.start;
+    double lon_min = r->pairs[0].lon, lon_max = lon_min, lat_min = r->pairs[0].lat, lat_max = lat_min;
+    for (const MapPair& p : r->pairs) {
+      lon_min = std::min(lon_min, p.lon);
+      lon_max = std::max(lon_max, p.lon);
+      lat_min = std::min(lat_min, p.lat);
+      lat_max = std::max(lat_max, p.lat);
+    }
+    EXPECT_EQ(hundredths(lon_min), hundredths(read_double(e.lon_min))) << "least longitude of " << e.start;
+    EXPECT_EQ(hundredths(lon_max), hundredths(read_double(e.lon_max))) << "largest longitude of " << e.start;
+    EXPECT_EQ(hundredths(lat_min), hundredths(read_double(e.lat_min))) << "least latitude of " << e.start;
+    EXPECT_EQ(hundredths(lat_max), hundredths(read_double(e.lat_max))) << "largest latitude of " << e.start;
+  }
+}
+
+TEST(BuiltInMap, SimpleOutlinesNeverCrossThemselves) {
+  const BuiltInMap& m = built_in_map();
+  for (const std::int32_t start : m.layout.simple) {
+    const MapRecord* r = m.record_at(start);
+    ASSERT_TRUE(r != nullptr && r->is_outline()) << "outline " << start;
+    std::vector<GridPoint> v = r->grid_points();
+    if (r->ends_on_first_pair()) v.pop_back();
+    const std::size_t n = v.size();
+    std::vector<std::string> failures;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 2; j < n; ++j) {
+        if (i == 0 && j == n - 1) continue;  // the closing edge meets the first
+        if (cross_properly(v[i], v[(i + 1) % n], v[j], v[(j + 1) % n]))
+          failures.push_back("edge " + text_of(v[i]) + "-" + text_of(v[(i + 1) % n]) + " crosses " +
+                             text_of(v[j]) + "-" + text_of(v[(j + 1) % n]));
+      }
+    }
+    expect_no_failures(failures, "outline " + std::to_string(start));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The map as the renderer walks and draws it.
+
+// Loads the map for one test and clears it again at its end.
+struct LoadedMap {
+  LoadedMap() { load_map_stream(); }
+  ~LoadedMap() { map_stream.fill(0.0); }
+};
+
+class ProgressLog : public RenderProgress {
+ public:
+  void set_progress_value(double v) override { values.push_back(v); }
+  std::vector<double> values;
+};
+
+TEST(BuiltInMapWalk, ReportsProgressAtTheListedRecordStarts) {
+  const BuiltInMap& m = built_in_map();
+  // The listed updates: each at a record start, the first one more than 1000
+  // positions past the one before (0 before the first), showing its thousands.
+  std::vector<testing::LayoutProgress> updates = m.layout.progress;
+  load_map_stream();
+  bool still_pending = true;
+  for (const testing::LayoutRange& r : m.layout.pending)
+    for (std::int32_t p = r.first; p <= r.last; ++p) still_pending = still_pending && map_stream[p] == 0;
+  map_stream.fill(0.0);
+  if (still_pending)
+    updates.insert(updates.end(), m.layout.progress_pending.begin(), m.layout.progress_pending.end());
+  std::int32_t last = 0;
+  for (const testing::LayoutProgress& u : updates) {
+    EXPECT_EQ(u.value, u.position / 1000) << "update at " << u.position;
+    EXPECT_NE(m.record_at(u.position), nullptr) << "update at " << u.position << ": no record starts there";
+    const std::vector<const MapRecord*> before = m.starting_in(last + 1001, u.position - 1);
+    EXPECT_TRUE(before.empty()) << "update at " << u.position << ": the record at "
+                                << (before.empty() ? 0 : before.front()->start) << " comes first";
+    last = u.position;
+  }
+
+  LoadedMap loaded;
+  build_view_rotation(0, 0, 0);
+  PictureSurface picture(401, 401);
+  ProgressLog log;
+  walk_map_stream(200, 200, 125, picture, log);
+  std::vector<double> expected;
+  for (const testing::LayoutProgress& u : updates) expected.push_back(u.value);
+  if (still_pending) {
+    EXPECT_EQ(log.values, expected);
+  } else {
+    // Filled positions move the later updates: only the outlines' are fixed.
+    ASSERT_GE(log.values.size(), expected.size());
+    EXPECT_EQ(std::vector<double>(log.values.begin(), log.values.begin() + expected.size()), expected);
+  }
+}
+
+// A picture at zero libration and axis angle 0, south up: the grid point
+// (x, y) lies at the pixel (centre + r x / 125, centre + r y / 125) rounded.
+struct DiscPicture {
+  int size, centre, radius;
+};
+constexpr DiscPicture kGridPicture{401, 200, kGridRadius};  // one pixel a grid unit
+constexpr DiscPicture kDefaultPicture{329, 164, 114};       // the default drawable
+
+std::set<GridPoint> pixels_of_colour(const PictureSurface& s, Rgb colour) {
+  std::set<GridPoint> out;
+  const std::vector<Rgb>& pixels = s.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (pixels[i] == colour)
+      out.insert({static_cast<int>(i % s.ScaleWidth()), static_cast<int>(i / s.ScaleWidth())});
+  return out;
+}
+
+// Source: the grid points of each record (the layout's grid lines, else the
+// record's stored pairs, checked to be grid points above) and the rule of a
+// closed outline: its points, the lines between consecutive points and the
+// line back to the first, one pixel a grid unit at radius 125.
+TEST(BuiltInMapPicture, SmallOutlinesDrawExactlyTheirGridPixels) {
+  const BuiltInMap& m = built_in_map();
+  const std::int32_t starts[] = {9449,  9641,  10365, 10465, 10719, 12003, 12597,
+                                 13953, 14491, 14597, 15255, 17995, 18001};
+  LoadedMap loaded;
+  build_view_rotation(0, 0, 0);
+  const DiscPicture d = kGridPicture;
+  for (const std::int32_t start : starts) {
+    const auto want = std::find_if(m.layout.records.begin(), m.layout.records.end(),
+                                   [&](const testing::LayoutRecord& r) { return r.start == start; });
+    ASSERT_NE(want, m.layout.records.end()) << start;
+    ASSERT_NE(want->count, testing::kFree) << start;
+    std::vector<GridPoint> points;
+    for (int i = 0; i < want->count; ++i) {
+      const std::int32_t position = start + 2 + 2 * i;
+      const auto grid = m.layout.grids.find(position);
+      points.push_back(grid != m.layout.grids.end() ? GridPoint{grid->second.first, grid->second.second}
+                                                     : read_pair(position).grid);
+    }
+    std::set<GridPoint> expected;
+    for (const GridPoint p : outline_pixels(points)) expected.insert({d.centre + p.x, d.centre + p.y});
+
+    PictureSurface picture(d.size, d.size);
+    for (int y = 0; y < d.size; ++y) picture.Line(0, y, d.size, y, kDiscWhite);
+    const std::int32_t point_count = want->count;
+    std::int32_t map_cursor = start + 2;
+    draw_closed_outline(point_count, map_cursor, d.centre, d.centre, d.radius, picture);
+    EXPECT_EQ(map_cursor, start + 2 + 2 * point_count) << start;
+    const std::set<GridPoint> grey = pixels_of_colour(picture, kMapGrey);
+    EXPECT_EQ(grey, expected) << "record at " << start;
+    const auto white = std::count(picture.pixels().begin(), picture.pixels().end(), kDiscWhite);
+    EXPECT_EQ(static_cast<std::size_t>(white) + grey.size(), picture.pixels().size())
+        << "record at " << start << ": pixels neither white nor grey";
+  }
+  // The grid points the layout fixes for the two strokes at 17995 and 18001.
+  EXPECT_EQ(read_pair(17997).grid, (GridPoint{-87, 61}));
+  EXPECT_EQ(read_pair(18003).grid, (GridPoint{-84, 56}));
+}
+
+// The rim circle's pixels by its rule: (cx +- J, cy +- i) and (cx +- i,
+// cy +- J) for i = 0 .. R, J = nearest(sqrt(R^2 - i^2)), ties to even.
+std::set<GridPoint> rim_pixels(int c, int r) {
+  std::set<GridPoint> out;
+  for (int i = 0; i <= r; ++i) {
+    const int j = static_cast<int>(std::nearbyint(std::sqrt(static_cast<double>(r * r - i * i))));
+    for (const int sx : {-1, 1})
+      for (const int sy : {-1, 1}) {
+        out.insert({c + sx * j, c + sy * i});
+        out.insert({c + sx * i, c + sy * j});
+      }
+  }
+  return out;
+}
+
+// The outline of a seed projected to pixels, with the pixels of its lines.
+struct PixelOutline {
+  std::vector<GridPoint> polygon;
+  std::set<GridPoint> line;
+};
+
+// Source: each seed's smallest outline from the layout, projected to pixels.
+// The walk draws every record with the real handlers; before each seed its
+// pixel is white, or grey from the fill of an earlier seed of the same
+// outline; its fill reaches only pixels inside that outline (or on its
+// lines), and none beside the rim; at the end every seed pixel is grey.
+TEST(BuiltInMapPicture, FillsStayInsideTheirOutlines) {
+  const BuiltInMap& m = built_in_map();
+  std::map<std::int32_t, const testing::LayoutSeed*> seed_at;
+  for (const testing::LayoutSeed& s : m.layout.seeds) seed_at[s.position] = &s;
+  LoadedMap loaded;
+  build_view_rotation(0, 0, 0);
+  for (const DiscPicture d : {kDefaultPicture, kGridPicture}) {
+    const std::string size = "radius " + std::to_string(d.radius) + ": ";
+    PictureSurface picture(d.size, d.size);
+    draw_white_disc(d.centre, d.centre, d.radius, picture);
+    draw_rim_circle(d.centre, d.centre, d.radius, kMapGrey, picture);
+    const std::set<GridPoint> rim = rim_pixels(d.centre, d.radius);
+    std::map<std::int32_t, PixelOutline> outline_of;
+    for (const testing::LayoutSeed& s : m.layout.seeds) {
+      const MapRecord* o = m.record_at(s.outline);
+      if (o == nullptr || outline_of.count(s.outline)) continue;
+      PixelOutline& px = outline_of[s.outline];
+      for (const GridPoint p : o->grid_points()) px.polygon.push_back(pixel_of(p, d.centre, d.radius));
+      px.line = outline_pixels(px.polygon);
+    }
+    std::map<GridPoint, std::int32_t> filled_for;  // pixel -> the outline whose seed filled it
+    std::vector<std::string> failures;
+    for (const MapRecord& r : m.records) {
+      std::int32_t map_cursor = r.start + 2;
+      const std::int32_t point_count = r.count;
+      switch (r.kind) {
+        case 99: draw_closed_outline(point_count, map_cursor, d.centre, d.centre, d.radius, picture); break;
+        case 11: draw_clipped_polyline(point_count, map_cursor, d.centre, d.centre, d.radius, picture); break;
+        case 55: draw_clipped_dot(point_count, map_cursor, d.centre, d.centre, d.radius, picture); break;
+        case 88: draw_plain_dot(point_count, map_cursor, d.centre, d.centre, d.radius, picture); break;
+        default: break;
+      }
+      if (r.kind != 33) continue;
+      const auto listed = seed_at.find(r.start);
+      if (listed == seed_at.end()) {
+        failures.push_back("seed at " + std::to_string(r.start) + " is not listed");
+        continue;
+      }
+      const testing::LayoutSeed& s = *listed->second;
+      const std::string where = size + "seed at " + std::to_string(s.position);
+      const GridPoint at = pixel_of(seed_point(s), d.centre, d.radius);
+      const Rgb before = picture.Point(at.x, at.y);
+      if (before != kDiscWhite) {
+        const auto by = filled_for.find(at);
+        if (before != kMapGrey || by == filled_for.end() || by->second != s.outline)
+          failures.push_back(where + ": pixel " + text_of(at) + " is " +
+                             (before == kMapGrey ? "grey" : "not white") + " before its fill" +
+                             (by == filled_for.end() ? "" : ", filled for outline " + std::to_string(by->second)));
+      }
+      const std::vector<Rgb> old = picture.pixels();
+      draw_fill_seed(point_count, map_cursor, d.centre, d.centre, d.radius, picture);
+      const PixelOutline* outline = outline_of.count(s.outline) ? &outline_of.at(s.outline) : nullptr;
+      int outside = 0, beside_rim = 0;
+      std::string first_outside, first_beside_rim;
+      for (std::size_t i = 0; i < old.size(); ++i) {
+        if (old[i] == picture.pixels()[i]) continue;
+        const GridPoint p{static_cast<int>(i % d.size), static_cast<int>(i / d.size)};
+        filled_for[p] = s.outline;
+        if (outline == nullptr ||
+            (locate(p, outline->polygon) == Side::outside && outline->line.count(p) == 0)) {
+          if (outside++ == 0) first_outside = text_of(p);
+        }
+        const bool touches = rim.count({p.x - 1, p.y}) || rim.count({p.x + 1, p.y}) ||
+                             rim.count({p.x, p.y - 1}) || rim.count({p.x, p.y + 1});
+        if (touches && beside_rim++ == 0) first_beside_rim = text_of(p);
+      }
+      if (outside > 0)
+        failures.push_back(where + ": " + std::to_string(outside) + " pixels filled outside outline " +
+                           std::to_string(s.outline) + ", first " + first_outside);
+      if (beside_rim > 0)
+        failures.push_back(where + ": " + std::to_string(beside_rim) + " filled pixels beside the rim, first " +
+                           first_beside_rim);
+    }
+    for (const testing::LayoutSeed& s : m.layout.seeds) {
+      const GridPoint at = pixel_of(seed_point(s), d.centre, d.radius);
+      if (picture.Point(at.x, at.y) != kMapGrey)
+        failures.push_back(size + "seed at " + std::to_string(s.position) + ": pixel " + text_of(at) +
+                           " not grey after the walk");
+    }
+    expect_no_failures(failures, "fills at " + size);
+  }
+}
+
+// The whole map drawn on pictures of many sizes and at the extreme
+// librations: nothing lands outside the disc's square widened by the star
+// marker's reach (the projection puts hidden points inside the disc as
+// well), and the walk ends.
+TEST(BuiltInMapPicture, DrawsWithinTheDiscAtAnySizeAndLibration) {
+  LoadedMap loaded;
+  // Pixels the star marker reaches beyond the limb.
+  constexpr int kMarkerReach = 3;
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{1, 1}, {2, 3}, {101, 101}, {160, 1000}, {1000, 160}, {329, 329}, {3000, 3000}};
+  struct Libration {
+    double lon, lat, axis_pa;
+  };
+  const Libration librations[] = {{90, 90, 0}, {-90, -90, 137}, {90, -90, 250}, {-90, 90, 359.5}};
+  for (const Size& s : sizes) {
+    for (const Libration& l : librations) {
+      if (s.width > 1000 && &l != &librations[0]) continue;  // the large one once
+      MoonPictureGeometry g;
+      g.lib_lon = l.lon;
+      g.lib_lat = l.lat;
+      g.axis_pa = l.axis_pa;
+      g.illum_fraction = 0.5;
+      g.bright_limb_pa = 90;
+      g.centre_x = static_cast<std::int16_t>(std::nearbyint(s.width / 2.0));
+      g.centre_y = static_cast<std::int16_t>(std::nearbyint(s.height / 2.0));
+      g.disc_radius = static_cast<std::int16_t>(std::max(0.0, std::nearbyint(s.height / 2.0 - 50)));
+      PictureSurface picture(s.width, s.height);
+      ProgressLog log;
+      const int cx = g.centre_x, cy = g.centre_y, r = g.disc_radius;
+      draw_moon_picture(g, PictureOrientation::south_up, picture, log);
+      const std::string where = std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                " at libration " + std::to_string(l.lon) + ", " + std::to_string(l.lat);
+      // Every pixel outside the square stays black.
+      const int reach = r + kMarkerReach;
+      int stray = 0;
+      for (int y = 0; y < s.height; ++y) {
+        const bool row_inside = std::abs(y - cy) <= reach;
+        for (int x = 0; x < s.width; ++x) {
+          if (row_inside && std::abs(x - cx) <= reach) continue;
+          stray += picture.pixels()[static_cast<std::size_t>(y) * s.width + x] != 0;
+        }
+      }
+      EXPECT_EQ(stray, 0) << where;
+      if (r > 0) {
+        EXPECT_FALSE(log.values.empty()) << where;
+      }
+    }
+  }
+}
+
+// The walk alone on the largest picture (lines only, since no seed finds a
+// white pixel) and around a disc centred off a picture of one pixel.
+TEST(BuiltInMapPicture, WalksTheLargestAndSmallestPictures) {
+  LoadedMap loaded;
+  build_view_rotation(-90, 90, 45);
+  PictureSurface large(8000, 8000);
+  ProgressLog log;
+  walk_map_stream(4000, 4000, 3950, large, log);
+  PictureSurface tiny(1, 1);
+  walk_map_stream(-200, 0, 125, tiny, log);
+  EXPECT_EQ(tiny.Point(0, 0), 0u) << "a disc beyond the picture";
+}
+
+}  // namespace
+}  // namespace selvarin

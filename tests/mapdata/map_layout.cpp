@@ -1,0 +1,276 @@
+#include "mapdata/map_layout.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace selvarin::testing {
+namespace {
+
+// The tokens of one directive line, read in order; the first failure is kept.
+class Tokens {
+ public:
+  explicit Tokens(std::vector<std::string> tokens) : tokens_(std::move(tokens)) {}
+
+  std::size_t size() const { return tokens_.size(); }
+  const std::string& error() const { return error_; }
+
+  std::string text() {
+    if (next_ >= tokens_.size()) {
+      fail("too few fields");
+      return "";
+    }
+    return tokens_[next_++];
+  }
+  // A whole number; '-' reads as kFree where free is allowed.
+  int number(bool free_allowed = false) {
+    const std::string t = text();
+    if (free_allowed && t == "-") return kFree;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size()) fail("not a whole number: '" + t + "'");
+    return value;
+  }
+  // A decimal number kept as written, checked to read as one.
+  std::string decimal() {
+    const std::string t = text();
+    double value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size()) fail("not a number: '" + t + "'");
+    return t;
+  }
+  bool at_end() const { return next_ >= tokens_.size(); }
+  void expect_end() {
+    if (!at_end()) fail("extra fields from '" + tokens_[next_] + "'");
+  }
+
+ private:
+  void fail(const std::string& message) {
+    if (error_.empty()) error_ = message;
+  }
+  std::vector<std::string> tokens_;
+  std::size_t next_ = 0;
+  std::string error_;
+};
+
+LayoutRange range_of(Tokens& t) {
+  LayoutRange r{};
+  r.first = t.number();
+  r.last = t.number();
+  return r;
+}
+
+LayoutTotal total_of(Tokens& t) {
+  LayoutTotal r{};
+  r.first = t.number();
+  r.last = t.number();
+  r.total = t.number();
+  return r;
+}
+
+LayoutPointOf point_of(Tokens& t) {
+  LayoutPointOf r{};
+  r.start = t.number();
+  r.x = t.number();
+  r.y = t.number();
+  return r;
+}
+
+LayoutProgress progress_of(Tokens& t) {
+  LayoutProgress r{};
+  r.position = t.number();
+  r.value = t.number();
+  return r;
+}
+
+// "2-4:13" -> {2, 4, 13}; "5:54" -> {5, 5, 54}.
+bool read_count_bin(const std::string& text, LayoutCountBin& bin) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string pairs = text.substr(0, colon), records = text.substr(colon + 1);
+  const std::size_t dash = pairs.find('-', 1);
+  auto whole = [](const std::string& s, int& v) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+  };
+  if (!whole(records, bin.records)) return false;
+  if (dash == std::string::npos) {
+    if (!whole(pairs, bin.low)) return false;
+    bin.high = bin.low;
+    return true;
+  }
+  return whole(pairs.substr(0, dash), bin.low) && whole(pairs.substr(dash + 1), bin.high);
+}
+
+// Reads one directive into layout; returns the error, empty when none.
+std::string read_directive(const std::string& name, Tokens& t, MapLayout& layout) {
+  if (name == "record") {
+    LayoutRecord r{};
+    r.start = t.number();
+    r.kind = t.number();
+    r.count = t.number(true);
+    r.closure = LayoutClosure::unstated;
+    if (!t.at_end()) {
+      const std::string c = t.text();
+      if (c == "closed") {
+        r.closure = LayoutClosure::closed;
+      } else if (c == "open") {
+        r.closure = LayoutClosure::open;
+      } else {
+        return "neither closed nor open: '" + c + "'";
+      }
+    }
+    layout.records.push_back(r);
+  } else if (name == "stretch") {
+    LayoutStretch s{};
+    s.first = t.number();
+    s.last = t.number();
+    s.records = t.number(true);
+    s.pairs = t.number(true);
+    layout.stretches.push_back(s);
+  } else if (name == "counts") {
+    LayoutCounts c{};
+    c.first = t.number();
+    c.last = t.number();
+    while (!t.at_end()) {
+      const std::string text = t.text();
+      LayoutCountBin bin{};
+      if (!read_count_bin(text, bin)) return "not a count: '" + text + "'";
+      c.bins.push_back(bin);
+    }
+    if (c.bins.empty()) return "no counts";
+    layout.counts.push_back(c);
+  } else if (name == "band") {
+    LayoutBand b{};
+    b.first = t.number();
+    b.last = t.number();
+    b.min_pairs = t.number();
+    b.max_pairs = t.number();
+    layout.bands.push_back(b);
+  } else if (name == "no_start") {
+    layout.no_start.push_back(range_of(t));
+  } else if (name == "closed_total") {
+    layout.closed_total.push_back(total_of(t));
+  } else if (name == "extent") {
+    LayoutExtent e{};
+    e.start = t.number();
+    e.lon_min = t.decimal();
+    e.lon_max = t.decimal();
+    e.lat_min = t.decimal();
+    e.lat_max = t.decimal();
+    layout.extents.push_back(e);
+  } else if (name == "holds") {
+    layout.holds.push_back(point_of(t));
+  } else if (name == "simple") {
+    layout.simple.insert(t.number());
+  } else if (name == "value") {
+    const std::int32_t position = t.number();
+    if (!layout.values.emplace(position, t.decimal()).second) return "second value at a position";
+  } else if (name == "grid") {
+    const std::int32_t position = t.number();
+    const int x = t.number();
+    const int y = t.number();
+    if (!layout.grids.emplace(position, std::pair{x, y}).second) return "second grid at a position";
+  } else if (name == "zeros") {
+    LayoutZeros z{};
+    z.first = t.number();
+    z.last = t.number();
+    z.total = t.number();
+    z.longitudes = kFree;
+    z.latitudes = kFree;
+    if (!t.at_end()) {
+      z.longitudes = t.number();
+      z.latitudes = t.number();
+    }
+    layout.zeros.push_back(z);
+  } else if (name == "whole_listed") {
+    layout.whole_listed.push_back(range_of(t));
+  } else if (name == "whole_nonzero_listed") {
+    layout.whole_nonzero_listed.push_back(range_of(t));
+  } else if (name == "canonical_lat") {
+    const int y = t.number();
+    layout.canonical_lat[y] = t.decimal();
+  } else if (name == "canonical_lon") {
+    const int x = t.number();
+    const int y = t.number();
+    layout.canonical_lon[{x, y}] = t.decimal();
+  } else if (name == "seed") {
+    LayoutSeed s{};
+    s.position = t.number();
+    s.x = t.number();
+    s.y = t.number();
+    s.outline = t.number();
+    layout.seeds.push_back(s);
+  } else if (name == "relation") {
+    LayoutRelation r{};
+    r.first = t.number();
+    r.last = t.number();
+    r.outline = t.number();
+    r.inside = t.number();
+    r.across = t.number();
+    r.outside = t.number();
+    layout.relations.push_back(r);
+  } else if (name == "seedless") {
+    layout.seedless.push_back(range_of(t));
+  } else if (name == "far_points") {
+    layout.far_points.push_back(total_of(t));
+  } else if (name == "farthest") {
+    LayoutFarthest f{};
+    f.first = t.number();
+    f.last = t.number();
+    f.distance = t.decimal();
+    layout.farthest.push_back(f);
+  } else if (name == "encloses") {
+    layout.encloses.push_back(point_of(t));
+  } else if (name == "near_outline") {
+    LayoutNearOutline n{};
+    n.x = t.number();
+    n.y = t.number();
+    n.min_distance = t.number();
+    n.max_distance = t.number();
+    layout.near_outline.push_back(n);
+  } else if (name == "progress") {
+    layout.progress.push_back(progress_of(t));
+  } else if (name == "progress_pending") {
+    layout.progress_pending.push_back(progress_of(t));
+  } else if (name == "pending") {
+    layout.pending.push_back(range_of(t));
+  } else if (name == "ends_on") {
+    const std::int32_t start = t.number();
+    layout.ends_on[start] = t.number();
+  } else {
+    return "unknown directive '" + name + "'";
+  }
+  t.expect_end();
+  return t.error();
+}
+
+}  // namespace
+
+MapLayout read_map_layout(const std::string& path) {
+  MapLayout layout;
+  std::ifstream in(path);
+  if (!in) {
+    layout.errors.push_back("cannot open " + path);
+    return layout;
+  }
+  int line_number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++line_number;
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string name;
+    if (!(words >> name)) continue;
+    std::vector<std::string> fields;
+    for (std::string w; words >> w;) fields.push_back(w);
+    Tokens tokens(std::move(fields));
+    const std::string error = read_directive(name, tokens, layout);
+    if (!error.empty()) {
+      layout.errors.push_back("line " + std::to_string(line_number) + ": " + name + ": " + error);
+    }
+  }
+  return layout;
+}
+
+}  // namespace selvarin::testing

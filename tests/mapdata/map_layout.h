@@ -1,0 +1,137 @@
+#pragma once
+// The layout facts of the built-in lunar map (tools/map_generator/
+// map_layout.txt) as the tests read them: one directive a line, '#' starts a
+// comment, positions count from 1 and grid points are whole numbers (x to
+// the right, y downwards in the picture, both in units of 1/125 of the disc
+// radius). The file's header says what each directive means.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvarin::testing {
+
+// A count or point_count that the file leaves free ('-').
+inline constexpr int kFree = -1;
+
+enum class LayoutClosure { unstated, closed, open };
+
+// record START KIND COUNT [closed|open]
+struct LayoutRecord {
+  std::int32_t start;
+  int kind;
+  int count;  // pairs, or kFree
+  LayoutClosure closure;
+};
+// stretch FIRST LAST RECORDS PAIRS
+struct LayoutStretch {
+  std::int32_t first, last;
+  int records, pairs;  // or kFree
+};
+// One C:N or LO-HI:N of a counts line: N records of LO to HI pairs.
+struct LayoutCountBin {
+  int low, high, records;
+};
+struct LayoutCounts {
+  std::int32_t first, last;
+  std::vector<LayoutCountBin> bins;
+};
+// band FIRST LAST MIN MAX
+struct LayoutBand {
+  std::int32_t first, last;
+  int min_pairs, max_pairs;
+};
+// Position ranges: no_start, whole_listed, whole_nonzero_listed, seedless, pending.
+struct LayoutRange {
+  std::int32_t first, last;
+};
+// closed_total FIRST LAST N, far_points FIRST LAST N.
+struct LayoutTotal {
+  std::int32_t first, last;
+  int total;
+};
+// farthest FIRST LAST D: the largest distance from the centre, grid units,
+// as written (rounded to 0.1).
+struct LayoutFarthest {
+  std::int32_t first, last;
+  std::string distance;
+};
+// extent START LON_MIN LON_MAX LAT_MIN LAT_MAX, degrees as written (to 0.01).
+struct LayoutExtent {
+  std::int32_t start;
+  std::string lon_min, lon_max, lat_min, lat_max;
+};
+// holds START X Y (the record has a pair at that grid point), encloses
+// OUTLINE X Y (the point lies strictly inside).
+struct LayoutPointOf {
+  std::int32_t start;
+  int x, y;
+};
+// zeros FIRST LAST TOTAL [LON LAT]
+struct LayoutZeros {
+  std::int32_t first, last;
+  int total;
+  int longitudes, latitudes;  // or kFree when not split
+};
+// seed POS X Y OUTLINE
+struct LayoutSeed {
+  std::int32_t position;
+  int x, y;
+  std::int32_t outline;
+};
+// relation FIRST LAST OUTLINE INSIDE ACROSS OUTSIDE
+struct LayoutRelation {
+  std::int32_t first, last, outline;
+  int inside, across, outside;
+};
+// near_outline X Y MIN MAX
+struct LayoutNearOutline {
+  int x, y, min_distance, max_distance;
+};
+// progress POS VALUE, progress_pending POS VALUE
+struct LayoutProgress {
+  std::int32_t position;
+  int value;
+};
+
+struct MapLayout {
+  std::vector<LayoutRecord> records;
+  std::vector<LayoutStretch> stretches;
+  std::vector<LayoutCounts> counts;
+  std::vector<LayoutBand> bands;
+  std::vector<LayoutRange> no_start;
+  std::vector<LayoutTotal> closed_total;
+  std::vector<LayoutExtent> extents;
+  std::vector<LayoutPointOf> holds;
+  std::set<std::int32_t> simple;
+  std::map<std::int32_t, std::string> values;            // position -> text as written
+  std::map<std::int32_t, std::pair<int, int>> grids;     // position of a pair -> (x, y)
+  std::vector<LayoutZeros> zeros;
+  std::vector<LayoutRange> whole_listed;
+  std::vector<LayoutRange> whole_nonzero_listed;
+  std::map<int, std::string> canonical_lat;                    // y -> text
+  std::map<std::pair<int, int>, std::string> canonical_lon;    // (x, y) -> text
+  std::vector<LayoutSeed> seeds;
+  std::vector<LayoutRelation> relations;
+  std::vector<LayoutRange> seedless;
+  std::vector<LayoutTotal> far_points;
+  std::vector<LayoutFarthest> farthest;
+  std::vector<LayoutPointOf> encloses;
+  std::vector<LayoutNearOutline> near_outline;
+  std::vector<LayoutProgress> progress;
+  std::vector<LayoutProgress> progress_pending;
+  std::vector<LayoutRange> pending;
+  std::map<std::int32_t, int> ends_on;  // record start -> the pair (from 1) its last pair repeats
+
+  // One message per line that could not be read ("line 12: ..."), empty when
+  // the whole file was read.
+  std::vector<std::string> errors;
+};
+
+// Reads the layout file at path; a file that cannot be opened gives one error.
+MapLayout read_map_layout(const std::string& path);
+
+}  // namespace selvarin::testing

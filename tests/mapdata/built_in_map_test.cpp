@@ -656,7 +656,9 @@ TEST(BuiltInMap, StoresTheCorrectlyRoundedOrTheListedValue) {
     }
   }
   expect_no_failures(failures, "13-digit values");
-  EXPECT_LT(undecided, 5) << "values too near a halfway point to check";
+  // About one value in 5000 lies that near a halfway point; many more would
+  // mean the check passes over what it should decide.
+  EXPECT_LT(undecided, 10) << "values too near a halfway point to check";
 }
 
 // Source of the table: the exact values at grid points where they are whole

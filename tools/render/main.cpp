@@ -6,7 +6,10 @@
 //            LAT_DEG LAT_MIN N|S ALTITUDE POS_ANGLE
 //            (--north-up | --south-up) [--size WIDTHxHEIGHT] OUTPUT.png
 // The date and time are UT; the size defaults to 329x329. An input that the
-// picture command refuses prints its message and exits with status 1.
+// picture command refuses prints its message and exits with status 1; a
+// malformed command line (a number argument that is not a decimal number, a
+// size that is not WIDTHxHEIGHT of 1 to 8000 each) prints what is wrong and
+// exits with status 2.
 
 #include <png.h>
 
@@ -19,6 +22,7 @@
 #include "ephemeris/picture_command.h"
 #include "mapdata/map_stream.h"
 #include "render/picture_surface.h"
+#include "tools/common/argument_text.h"
 #include "tools/common/command_line_window.h"
 
 namespace {
@@ -53,7 +57,11 @@ bool write_png(const std::string& path, const selvarin::PictureSurface& picture)
   return std::fclose(file) == 0;
 }
 
-int usage() {
+// The largest picture side, pixels.
+constexpr int kMaxSide = 8000;
+
+int usage(const std::string& error = "") {
+  if (!error.empty()) std::fprintf(stderr, "selvarin_render: %s\n", error.c_str());
   std::fprintf(stderr,
                "usage: selvarin_render YEAR MONTH DAY HOUR MINUTE LON_DEG LON_MIN E|W "
                "LAT_DEG LAT_MIN N|S ALTITUDE POS_ANGLE (--north-up|--south-up) "
@@ -65,7 +73,9 @@ int usage() {
 
 int main(int argc, char** argv) {
   selvarin::tools::RequestArguments request;
-  if (argc < 16 || !selvarin::tools::parse_request_arguments(argv + 1, request)) return usage();
+  if (argc < 16) return usage();
+  std::string error;
+  if (!selvarin::tools::parse_request_arguments(argv + 1, request, &error)) return usage(error);
 
   int orientation = -1;  // 1 north up, 0 south up
   int width = 329, height = 329;
@@ -77,9 +87,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--south-up") {
       orientation = 0;
     } else if (arg == "--size" && i + 1 < argc) {
-      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 ||
-          width > 8000 || height > 8000) {
-        std::fprintf(stderr, "selvarin_render: size must be WIDTHxHEIGHT, 1 to 8000 each\n");
+      if (!selvarin::tools::parse_size_argument(argv[++i], kMaxSide, width, height)) {
+        std::fprintf(stderr, "selvarin_render: size must be WIDTHxHEIGHT, 1 to %d each, not \"%s\"\n",
+                     kMaxSide, argv[i]);
         return 2;
       }
     } else if (output.empty() && arg.rfind("--", 0) != 0) {

@@ -69,20 +69,22 @@ struct ProfileEntry {
 
 // Sets the keys of entries, in their order, in one section of the file at
 // path, creating the file when it is missing, in a single write: the new
-// contents are those of profile_with_value applied once per entry, and no
-// other process ever sees the keys half written. False when nothing was
-// written; then the file is unchanged and no temporary file is left behind.
+// contents are those of profile_with_value applied once per entry, so the file
+// never holds some of the keys without the others. False when the write
+// failed; the file is then unchanged (only a rewrite in place that fails
+// part-way, on a full disc, leaves it part written) and no temporary file is
+// left behind. Reports nothing else.
 //
 // Nothing is written to a file that could not be read whole (see
 // read_profile_file) or that is read-only. Where replacing the file keeps it
 // as it was (a regular file with one link, owned by the user, in a folder the
 // user may write to), the contents go to a temporary file beside it, flushed
-// to disk, that replaces it by an atomic rename: a crash leaves the old or the
-// new file, never a mixture. Otherwise (a symbolic link, several hard links,
-// another owner or group, a folder without write access) the file is
+// to disk, that replaces it by an atomic rename, and the folder is flushed
+// too: a crash leaves the old or the new file, never a mixture. Otherwise (a
+// symbolic link, several hard links, another owner, a folder without write
+// access, or a new file that cannot take the old file's group) the file is
 // rewritten in place, through the link, once the whole new contents are
-// ready, and flushed to disk; so too when the new file could not take the old
-// file's group. Temporary files that an earlier, killed save
+// ready, and flushed to disk. Temporary files that an earlier, killed save
 // left beside the file are removed; those of a save still under way are not.
 bool write_profile_section(const std::filesystem::path& file, std::string_view section,
                            std::span<const ProfileEntry> entries);

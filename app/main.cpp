@@ -1,10 +1,10 @@
 // selvarin: the main window of the lunar occultation tool.
 #include <QApplication>
 
-#include "ephemeris/picture_command.h"
-#include "ui/collect_form.h"
+#include "ui/picture_command.h"
+#include "ui/windows/collect_form.h"
 #include "ui/load_tables.h"
-#include "ui/window_look.h"
+#include "ui/windows/window_look.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -19,28 +19,20 @@
 #include "render/disc_layers.h"
 #include "render/draw_moon_picture.h"
 #include "render/picture_surface.h"
+#include "render/render_progress.h"
 #include "render/view_rotation.h"
 #include "render/walk_map_stream.h"
-#include "render/window_services.h"
 
 namespace {
 
 using namespace selvarin;
 
-class BenchWindow : public WindowServices {
+// The picture drawn on, south up, with the progress ignored.
+class BenchTarget : public RenderProgress {
  public:
-  BenchWindow(int width, int height) : picture_(width, height) {}
-  std::string field_text(InputField) const override { return {}; }
-  bool option_selected(OptionButton option) const override {
-    return option == OptionButton::opt_south;
-  }
-  void set_focus(InputField) override {}
-  void show_message_box(const std::string&, int, const std::string&) override {}
-  void set_mouse_pointer(MousePointer) override {}
+  BenchTarget(int width, int height) : picture_(width, height) {}
   void set_progress_value(double) override {}
-  void set_picture_button_enabled(bool) override {}
-  PictureSurface& picture() override { return picture_; }
-  void refresh_picture() override {}
+  PictureSurface& picture() { return picture_; }
 
  private:
   PictureSurface picture_;
@@ -141,12 +133,12 @@ MoonPictureGeometry geometry_for(int size) {
 
 void run_picture(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
-  BenchWindow window(size, size);
+  BenchTarget target(size, size);
   for (auto _ : state) {
     MoonPictureGeometry g = geometry_for(size);
-    window.picture().Cls();
-    draw_moon_picture(g, window.picture(), window);
-    benchmark::DoNotOptimize(window.picture().pixels().data());
+    target.picture().Cls();
+    draw_moon_picture(g, PictureOrientation::south_up, target.picture(), target);
+    benchmark::DoNotOptimize(target.picture().pixels().data());
   }
 }
 
@@ -168,14 +160,14 @@ BENCHMARK(BM_DrawMoonPicture_SyntheticMap)->Arg(329)->Arg(2000)->Unit(benchmark:
 void BM_WalkMapStream_SyntheticMap(benchmark::State& state) {
   load_synthetic_stream();
   const int size = static_cast<int>(state.range(0));
-  BenchWindow window(size, size);
+  BenchTarget target(size, size);
   const MoonPictureGeometry g = geometry_for(size);
   build_view_rotation(g.lib_lon, g.lib_lat, g.axis_pa);
   for (auto _ : state) {
-    window.picture().Cls();
-    draw_white_disc(g.centre_x, g.centre_y, g.disc_radius, window.picture());
-    draw_rim_circle(g.centre_x, g.centre_y, g.disc_radius, rgb(210, 210, 210), window.picture());
-    walk_map_stream(g.centre_x, g.centre_y, g.disc_radius, window.picture(), window);
+    target.picture().Cls();
+    draw_white_disc(g.centre_x, g.centre_y, g.disc_radius, target.picture());
+    draw_rim_circle(g.centre_x, g.centre_y, g.disc_radius, rgb(210, 210, 210), target.picture());
+    walk_map_stream(g.centre_x, g.centre_y, g.disc_radius, target.picture(), target);
   }
   state.SetItemsProcessed(state.iterations() * 1922);
   load_map_stream();

@@ -5,9 +5,8 @@
 // of the arctangent.
 //
 // The trap: pi is the fifteen-digit literal 3.14159265358979, about 3.1e-15
-// below the double nearest pi, and no other value of pi occurs (apart from
-// 2 * atan(1) inside the arccosine). The worked examples of the ephemeris are
-// reproduced to their last printed digit only with this value.
+// below the double nearest pi; the last printed digits rest on it (rule 4 of
+// "How the last printed digits are kept", ephemeris/README.md).
 
 namespace selvarin {
 

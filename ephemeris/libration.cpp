@@ -1,5 +1,6 @@
 #include "ephemeris/libration.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "ephemeris/angles.h"
@@ -61,6 +62,7 @@ LibrationArguments libration_arguments(double ephemeris_julian_day) {
 }
 
 LibrationSums libration_sums(double ephemeris_julian_day) {
+  assert(libration_tables_loaded() && "the libration tables are summed before their loaders ran");
   const LibrationArguments a = libration_arguments(ephemeris_julian_day);
   LibrationSums s{0, 0, 0, 0};
   add_delaunay_terms(ecliptic_pole_x_sin_terms, a, sine, s.ecliptic_pole_x);

@@ -10,7 +10,14 @@ namespace selvarin {
 // of date, no nutation in the longitude); nutation_longitude (degrees).
 // Outputs: lib_lon (degrees, + toward Mare Crisium), lib_lat (degrees, + north),
 // axis_pa (degrees [0, 360), from celestial north through east).
-// The tables must be filled (load of the program). Always returns true.
+// The tables must be filled (load of the program; debug builds stop a call
+// before it). Always returns true.
+// Accuracy against the forced libration of JPL DE405, every 2.3 days
+// 1960-2059 (tools/libration_fit/REPORT.md): lib_lon 0.0006, lib_lat 0.0002,
+// axis_pa 0.0001 degrees at most; against DE405 with its free librations
+// 0.0008, 0.0011 and 0.0024. Outside the fitted span, against the IAU
+// WGCCRE 2009 rotation model 1900-2100: 0.0050, 0.0027 and 0.0023 at most,
+// most of it the IAU model's own error (about 5").
 bool libration_and_axis(double ephemeris_julian_day, double mean_obliquity,
                         double moon_longitude, double moon_latitude,
                         double nutation_longitude, double& lib_lon, double& lib_lat,
@@ -34,6 +41,7 @@ struct LibrationArguments {
 LibrationArguments libration_arguments(double ephemeris_julian_day);
 
 // The four sums of the ten tables (arcseconds), in the Moon-fixed frame.
+// The tables must be filled, as for libration_and_axis.
 struct LibrationSums {
   double ecliptic_pole_x;
   double ecliptic_pole_y;

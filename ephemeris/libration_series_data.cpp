@@ -54,6 +54,7 @@ constexpr DelaunaySeriesTerm k_ecliptic_pole_x_sin[] = {
     {0.152, 2, 0, 1, -2},
     {0.073, 2, 0, 1, 0},
 };
+static_assert(std::size(k_ecliptic_pole_x_sin) == kEclipticPoleXSinTermsCount);
 
 // ecliptic_pole_x_cos_terms: coefficient (arcsec), M', M, F, D multipliers.
 constexpr DelaunaySeriesTerm k_ecliptic_pole_x_cos[] = {
@@ -71,6 +72,7 @@ constexpr DelaunaySeriesTerm k_ecliptic_pole_x_cos[] = {
     {-0.018, 2, -3, 2, -3},
     {0.014, 2, 0, -1, 0},
 };
+static_assert(std::size(k_ecliptic_pole_x_cos) == kEclipticPoleXCosTermsCount);
 
 // ecliptic_pole_y_sin_terms: coefficient (arcsec), M', M, F, D multipliers.
 constexpr DelaunaySeriesTerm k_ecliptic_pole_y_sin[] = {
@@ -88,6 +90,7 @@ constexpr DelaunaySeriesTerm k_ecliptic_pole_y_sin[] = {
     {0.018, 2, -3, 2, -3},
     {-0.014, 2, 0, -1, 0},
 };
+static_assert(std::size(k_ecliptic_pole_y_sin) == kEclipticPoleYSinTermsCount);
 
 // ecliptic_pole_y_cos_terms: coefficient (arcsec), M', M, F, D multipliers.
 constexpr DelaunaySeriesTerm k_ecliptic_pole_y_cos[] = {
@@ -126,6 +129,7 @@ constexpr DelaunaySeriesTerm k_ecliptic_pole_y_cos[] = {
     {0.476, 2, 0, -1, 0},
     {0.192, 2, 0, 1, -2},
 };
+static_assert(std::size(k_ecliptic_pole_y_cos) == kEclipticPoleYCosTermsCount);
 
 // earth_dir_y_sin_terms: coefficient (arcsec), M', M, F, D multipliers.
 constexpr DelaunaySeriesTerm k_earth_dir_y_sin[] = {
@@ -365,6 +369,7 @@ constexpr DelaunaySeriesTerm k_earth_dir_y_sin[] = {
     {-0.025, 6, 0, -3, -1},
     {0.014, 6, 0, 0, 0},
 };
+static_assert(std::size(k_earth_dir_y_sin) == kEarthDirYSinTermsCount);
 
 // earth_dir_y_cos_terms: coefficient (arcsec), M', M, F, D multipliers.
 constexpr DelaunaySeriesTerm k_earth_dir_y_cos[] = {
@@ -424,6 +429,7 @@ constexpr DelaunaySeriesTerm k_earth_dir_y_cos[] = {
     {8.139, 4, 0, -3, -1},
     {-0.003, 4, 0, 0, 0},
 };
+static_assert(std::size(k_earth_dir_y_cos) == kEarthDirYCosTermsCount);
 
 // earth_dir_z_sin_terms: coefficient (arcsec), M', M, F, D multipliers.
 constexpr DelaunaySeriesTerm k_earth_dir_z_sin[] = {
@@ -633,6 +639,7 @@ constexpr DelaunaySeriesTerm k_earth_dir_z_sin[] = {
     {0.015, 5, 0, 1, -2},
     {-0.023, 5, 0, 1, 0},
 };
+static_assert(std::size(k_earth_dir_z_sin) == kEarthDirZSinTermsCount);
 
 // earth_dir_z_cos_terms: coefficient (arcsec), M', M, F, D multipliers.
 constexpr DelaunaySeriesTerm k_earth_dir_z_cos[] = {
@@ -663,6 +670,7 @@ constexpr DelaunaySeriesTerm k_earth_dir_z_cos[] = {
     {0.281, 2, 0, 0, 0},
     {0.019, 3, 0, 0, 0},
 };
+static_assert(std::size(k_earth_dir_z_cos) == kEarthDirZCosTermsCount);
 
 // frequency_terms_pole_xy_earth_z: amp_pole_x, amp_pole_y, amp_earth_z (arcsec),
 // phase (rev), frequency (rev/day).
@@ -707,6 +715,7 @@ constexpr FrequencyTermPoleXyEarthZ k_pole_xy_earth_z[] = {
     {0.034, 0.034, 0.0, 0.29175, 0.0376905772},
     {0.001, 0.001, -0.028, 0.21613, 0.0383135546},
 };
+static_assert(std::size(k_pole_xy_earth_z) == kFrequencyTermsPoleXyEarthZCount);
 
 // frequency_terms_earth_y: amp_earth_y (arcsec),
 // phase (rev), frequency (rev/day).
@@ -778,6 +787,7 @@ constexpr FrequencyTermEarthY k_earth_y[] = {
     {-1.138, 0.35823, 0.036448727},
     {-0.662, 0.15162, 0.0365724168},
 };
+static_assert(std::size(k_earth_y) == kFrequencyTermsEarthYCount);
 
 }  // namespace
 

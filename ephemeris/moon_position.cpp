@@ -10,7 +10,8 @@ namespace selvarin {
 
 namespace {
 
-// The final elements of step 4 that the series arguments are built from.
+// The final elements, after the second reduction, that the series arguments
+// are built from.
 struct SeriesElements {
   double d, m, m_prime, f, e;
 };
@@ -75,7 +76,7 @@ MoonGeocentricPosition moon_geocentric_position(double centuries_since_1900) {
   const double T2 = std::pow(T, 2);
   const double T3 = std::pow(T, 3);
 
-  // Step 1: mean elements.
+  // The mean elements, cubic polynomials of T (degrees).
   double Lp = 270.434164 + 481267.8831 * T - 0.001133 * T2 + 0.0000019 * T3;
   double M = 358.475833 + 35999.0498 * T - 0.00015 * T2 - 0.0000033 * T3;
   double Mp = 296.104608 + 477198.8491 * T + 0.009192 * T2 + 0.0000144 * T3;
@@ -83,7 +84,7 @@ MoonGeocentricPosition moon_geocentric_position(double centuries_since_1900) {
   double F = 11.250889 + 483202.0251 * T - 0.003211 * T2 - 0.0000003 * T3;
   double Om = 259.183275 - 1934.142 * T + 0.002078 * T2 + 0.0000022 * T3;
 
-  // Step 2: the first reduction, and the only one of Omega.
+  // The first reduction to [0, 360), and the only one of Omega.
   Lp = normalize_degrees(Lp);
   M = normalize_degrees(M);
   Mp = normalize_degrees(Mp);
@@ -91,7 +92,7 @@ MoonGeocentricPosition moon_geocentric_position(double centuries_since_1900) {
   F = normalize_degrees(F);
   Om = normalize_degrees(Om);
 
-  // Step 3: additive terms in their order; A1 and A2 are formed afresh for
+  // The additive terms in their order; A1 and A2 are formed afresh for
   // each term and not reduced.
   auto A1 = [&] { return 51.2 + 20.2 * T; };
   auto A2 = [&] { return 346.56 + 132.87 * T - 0.0091731 * T2; };
@@ -109,7 +110,7 @@ MoonGeocentricPosition moon_geocentric_position(double centuries_since_1900) {
   F = F - 0.024691 * sin_deg(Om);
   F = F - 0.004328 * sin_deg(Om + 275.05 - 2.3 * T);
 
-  // Step 4: the second reduction (not of Omega).
+  // The second reduction (not of Omega).
   MoonGeocentricPosition p;
   p.moon_mean_longitude = normalize_degrees(Lp);
   p.sun_mean_anomaly = normalize_degrees(M);
@@ -118,16 +119,18 @@ MoonGeocentricPosition moon_geocentric_position(double centuries_since_1900) {
   p.moon_argument_of_latitude = normalize_degrees(F);
   p.moon_node_longitude = Om;
 
-  // Step 5.
+  // Near a node the picture command computes the Earth's shadow.
   p.near_node = near_node(p.moon_argument_of_latitude);
 
-  // Step 7.
+  // The eccentricity factor E of the Earth's orbit, which weights the terms
+  // in M.
   p.eccentricity_factor = 1 - 0.002495 * T - 0.00000752 * T2;
 
   const SeriesElements el{p.moon_mean_elongation, p.sun_mean_anomaly, p.moon_mean_anomaly,
                           p.moon_argument_of_latitude, p.eccentricity_factor};
 
-  // Steps 8 to 11.
+  // The three series: the longitude from L', the latitude times its node
+  // factor, the parallax from 0.950724.
   p.moon_longitude = sum_series(p.moon_mean_longitude, moon_longitude_terms, el, sin_deg);
   // The latitude sum starts as its first term: 0 + term 1 is term 1 exactly.
   const double B = sum_series(0.0, moon_latitude_terms, el, sin_deg);

@@ -13,7 +13,7 @@ void compute_moon_picture_geometry(const PictureFieldValues& fields, double ut_j
                                    bool lon_east, bool lat_south,
                                    MoonPictureGeometry& geometry,
                                    RequestTimeScales& time_scales) {
-  // Stage 1: time scales and the observer. The UT Julian day is not used
+  // Time scales and the observer. The UT Julian day is not used
   // after this: every later formula runs on ephemeris time.
   const double dt = delta_t(fields.year, ut_julian_day);
   const double jde = ephemeris_julian_day(ut_julian_day, dt);
@@ -24,10 +24,10 @@ void compute_moon_picture_geometry(const PictureFieldValues& fields, double ut_j
   time_scales.delta_t = dt;
   time_scales.ephemeris_julian_day = jde;
 
-  // Stage 2: the Moon.
+  // The Moon.
   const MoonGeocentricPosition moon = moon_geocentric_position(T);
 
-  // Stage 3: the Sun's mean longitude, nutation, obliquity, the Moon's
+  // The Sun's mean longitude, nutation, obliquity, the Moon's
   // apparent place.
   const SunMeanLongitude sun_mean = sun_mean_longitude(T);
   const Nutation nut = nutation(T, sun_mean.sun_mean_longitude, moon.moon_mean_longitude,
@@ -39,18 +39,18 @@ void compute_moon_picture_geometry(const PictureFieldValues& fields, double ut_j
       moon_apparent_place(moon.moon_longitude, moon.moon_latitude, eps0,
                           nut.nutation_longitude, nut.nutation_obliquity);
 
-  // Stage 4: geocentric libration and axis angle (its flag is always true).
+  // Geocentric libration and axis angle (its flag is always true).
   double lib_lon = 0, lib_lat = 0, axis_pa = 0;
   libration_and_axis(jde, eps0, moon.moon_longitude, moon.moon_latitude,
                      nut.nutation_longitude, lib_lon, lib_lat, axis_pa);
 
-  // Stage 5: sidereal time, hour angle, and the observer's libration.
+  // Sidereal time, hour angle, and the observer's libration.
   const double gst = greenwich_sidereal_time(jde);
   const double H = hour_angle(gst, apparent.moon_ra, longitude, dt);
   topocentric_libration(apparent.moon_dec, latitude, H, moon.moon_parallax, lib_lon, lib_lat,
                         axis_pa);
 
-  // Stage 6: the Sun's apparent place, the phase and the bright limb.
+  // The Sun's apparent place, the phase and the bright limb.
   const double ec = equation_of_centre(T, moon.sun_mean_anomaly);
   const double sun_lon = sun_longitude(sun_mean.sun_mean_longitude, ec, nut.nutation_longitude);
   const double psi = elongation(moon.moon_longitude, moon.moon_latitude, sun_lon);
@@ -70,7 +70,7 @@ void compute_moon_picture_geometry(const PictureFieldValues& fields, double ut_j
   geometry.moon_dec = apparent.moon_dec;
   geometry.moon_ra = apparent.moon_ra;
 
-  // Stage 7: the Earth's shadow, only near a node; off a node the five
+  // The Earth's shadow, only near a node; off a node the five
   // shadow values are 0 and in_shadow false.
   geometry.in_shadow = moon.near_node;
   geometry.moon_semidiameter = 0;

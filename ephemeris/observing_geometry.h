@@ -26,9 +26,13 @@ struct RequestTimeScales {
   double ephemeris_julian_day = 0;  // days, TT
 };
 
-// Runs stages 1 to 7 and writes values 1 to 5 and 10 to 17 of geometry
-// (6 to 9, the disc and the star's position angle, are the picture command's).
-// lon_east and lat_south are the states of opn_lon_E and opn_lat_S.
+// Runs the stages in their order (time scales and observer, the Moon, the Sun
+// and nutation, the geocentric libration, the observer's correction, phase
+// and bright limb, the Earth's shadow near a node) and writes every value of
+// geometry but the disc (centre_x, centre_y, disc_radius) and star_pa, which
+// are the picture command's.
+// lon_east: the observer's longitude counts east; lat_south: the latitude
+// counts south.
 // ut_julian_day is julian_day of the typed date and time.
 void compute_moon_picture_geometry(const PictureFieldValues& fields, double ut_julian_day,
                                    bool lon_east, bool lat_south,

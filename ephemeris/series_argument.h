@@ -1,9 +1,8 @@
 #pragma once
 // The argument of one term of a trigonometric series, formed in degrees in
-// the order its operands are written. Floating-point addition does not
-// associate, so M - M' + 2D must be (M - M') + 2 * D and not 2 * D + M - M'
-// to reproduce the last digits; the tables therefore carry the written order
-// of their operands besides the multipliers.
+// the order its operands are written (rule 1 of "How the last printed digits
+// are kept", ephemeris/README.md): the tables carry that order besides the
+// multipliers, since M - M' + 2D must be (M - M') + 2 * D.
 
 #include <array>
 #include <cstddef>

@@ -5,9 +5,8 @@
 // ascension, declination and distance. An abridged solar theory referred to
 // the mean equinox of date, time T in Julian centuries of TT from JD 2415020.
 // In the manner of J. Meeus, Astronomical Formulae for Calculators.
-//
-// Formulas are evaluated left to right, powers with std::pow, combined
-// arguments formed in degrees and never reduced before sine or cosine.
+// Evaluated by the rules of "How the last printed digits are kept"
+// (ephemeris/README.md).
 
 #include <array>
 #include <string_view>
@@ -37,7 +36,7 @@ struct nutation_term {
 };
 
 // Nutation in longitude, sine terms; summed in arcseconds from term 1.
-inline constexpr std::array<nutation_term, 13> nutation_longitude_terms = {{
+inline constexpr auto nutation_longitude_terms = std::to_array<nutation_term>({
     {-17.2327, -0.01737, 0, 0, 0, 0, 1, "O"},    //  1 Omega
     {-1.2729, -0.00013, 2, 0, 0, 0, 0, "L"},     //  2 2L
     {0.2088, 0, 0, 0, 0, 0, 2, "O"},             //  3 2 Omega
@@ -51,10 +50,11 @@ inline constexpr std::array<nutation_term, 13> nutation_longitude_terms = {{
     {-0.0149, 0, 2, -2, 0, 1, 0, "Llm"},         // 11 2L - 2L' + M'
     {0.0124, 0, 2, 0, 0, 0, -1, "LO"},           // 12 2L - Omega
     {0.0114, 0, 0, 2, 0, -1, 0, "lm"},           // 13 2L' - M'
-}};
+});
+static_assert(nutation_longitude_terms.size() == 13);  // the 13 terms of the nutation in longitude
 
 // Nutation in obliquity, cosine terms; summed in arcseconds from term 1.
-inline constexpr std::array<nutation_term, 9> nutation_obliquity_terms = {{
+inline constexpr auto nutation_obliquity_terms = std::to_array<nutation_term>({
     {9.21, 0.00091, 0, 0, 0, 0, 1, "O"},         // 1 Omega
     {0.5522, -0.00029, 2, 0, 0, 0, 0, "L"},      // 2 2L
     {-0.0904, 0, 0, 0, 0, 0, 2, "O"},            // 3 2 Omega
@@ -64,7 +64,8 @@ inline constexpr std::array<nutation_term, 9> nutation_obliquity_terms = {{
     {0.0113, 0, 0, 2, 0, 1, 0, "lm"},            // 7 2L' + M'
     {-0.0093, 0, 2, 0, -1, 0, 0, "LM"},          // 8 2L - M
     {-0.0066, 0, 2, 0, 0, 0, -1, "LO"},          // 9 2L - Omega
-}};
+});
+static_assert(nutation_obliquity_terms.size() == 9);  // the 9 terms of the nutation in obliquity
 
 // Nutation in longitude and in obliquity, degrees (the arcsecond sums / 3600).
 // L is sun_mean_longitude (before the equation of the centre); L', M, M'

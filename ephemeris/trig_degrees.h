@@ -1,7 +1,7 @@
 #pragma once
 // Sine, cosine and tangent of an angle in degrees, through deg_to_rad with
 // the fifteen-digit pi. The angle is deliberately not reduced to [0, 360)
-// first: a reduction would move the last digits of the ephemeris.
+// first (rule 6 of "How the last printed digits are kept", ephemeris/README.md).
 
 #include <cmath>
 

@@ -6,13 +6,18 @@ namespace selvarin {
 
 std::array<double, kMapStreamLength + 1> map_stream{};
 
-void write_map_block(std::int32_t first, std::int32_t last, std::span<const double> values) {
+void write_map_positions(std::int32_t first, std::span<const double> values) {
+  std::int32_t position = first;
+  for (const double value : values) {
+    if (position >= 1 && position <= kMapStreamLength) map_stream[position] = value;
+    ++position;
+  }
+}
+
+void write_pending_positions(std::int32_t first, std::int32_t last) {
   first = std::max<std::int32_t>(first, 1);
   last = std::min(last, kMapStreamLength);
-  std::size_t next = 0;
-  for (std::int32_t position = first; position <= last; ++position) {
-    map_stream[position] = next < values.size() ? values[next++] : 0.0;
-  }
+  for (std::int32_t position = first; position <= last; ++position) map_stream[position] = 0.0;
 }
 
 void load_map_stream() {

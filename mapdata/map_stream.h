@@ -37,6 +37,17 @@ enum class MapRecordKind : std::int16_t {
   closed_outline = 99,    // point_count pairs, closed back to the first
 };
 
+// The loaders' blocks: fixed chunks of kMapBlockSize positions in position
+// order, the last one shorter (1084 positions); they ignore record boundaries.
+inline constexpr std::int32_t kMapBlockSize = 2000;
+inline constexpr int kMapLoaderCount = (kMapStreamLength + kMapBlockSize - 1) / kMapBlockSize;
+// First and last position of loader block 1 .. kMapLoaderCount.
+constexpr std::int32_t map_block_first(int block) { return 1 + (block - 1) * kMapBlockSize; }
+constexpr std::int32_t map_block_last(int block) {
+  return block * kMapBlockSize < kMapStreamLength ? block * kMapBlockSize : kMapStreamLength;
+}
+static_assert(kMapLoaderCount == 14 && map_block_last(kMapLoaderCount) == kMapStreamLength);
+
 // Loaders: each writes its block of consecutive positions in ascending order,
 // one constant per position, and has no other effect.
 void fill_map_stream_01();  // positions 1 to 2000
@@ -57,9 +68,14 @@ void fill_map_stream_14();  // 26001 to 27084
 // The fourteen loaders in position order, as start-up runs them.
 void load_map_stream();
 
-// For the loaders: writes values to the positions first, first + 1, ... and
-// 0 to the rest of the block up to last (while a block has no data yet, or
-// only part of it). Writes nothing outside first..last, nor beyond 27084.
-void write_map_block(std::int32_t first, std::int32_t last, std::span<const double> values);
+// For the loaders: writes values to the positions first, first + 1, ...,
+// one value a position. A block's source holds exactly its positions (the
+// loaders check the count when compiling); nothing is written beyond 27084.
+void write_map_positions(std::int32_t first, std::span<const double> values);
+
+// For the loaders: positions whose map data are still to come, named
+// explicitly: they hold 0, which the walk reads as two header positions of
+// no kind. Writes nothing outside first..last, nor beyond 27084.
+void write_pending_positions(std::int32_t first, std::int32_t last);
 
 }  // namespace selvarin

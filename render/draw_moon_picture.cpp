@@ -26,9 +26,10 @@ void turn_north_up(MoonPictureGeometry& g) {
 
 }  // namespace
 
-void draw_moon_picture(MoonPictureGeometry& geometry, PictureSurface& picture,
-                       WindowServices& window) {
-  if (window.option_selected(OptionButton::opt_north)) turn_north_up(geometry);
+void draw_moon_picture(MoonPictureGeometry& geometry, PictureOrientation orientation,
+                       PictureSurface& picture, RenderProgress& progress) {
+  const bool south_up = orientation == PictureOrientation::south_up;
+  if (!south_up) turn_north_up(geometry);
   build_view_rotation(geometry.lib_lon, geometry.lib_lat, geometry.axis_pa);
 
   const std::int16_t cx = geometry.centre_x, cy = geometry.centre_y;
@@ -40,10 +41,10 @@ void draw_moon_picture(MoonPictureGeometry& geometry, PictureSurface& picture,
   }
   draw_white_disc(cx, cy, radius, picture);
   draw_rim_circle(cx, cy, radius, kMapGrey, picture);
-  walk_map_stream(cx, cy, radius, picture, window);
+  walk_map_stream(cx, cy, radius, picture, progress);
   draw_rim_circle(cx, cy, radius, kDiscWhite, picture);
   draw_dark_side(geometry.illum_fraction, geometry.bright_limb_pa, cx, cy, radius, picture);
-  draw_umbra(geometry, window.option_selected(OptionButton::opt_south), picture);
+  draw_umbra(geometry, south_up, picture);
   draw_star_marker(geometry.star_pa, cx, cy, radius, picture);
 }
 

@@ -11,7 +11,7 @@
 // pixels, and the picture.
 //
 // Broken records stay inside the table: a handler reads only the pairs that
-// lie wholly within positions 1..27084 and none for a point_count below 1.
+// lie wholly within positions 1..kMapStreamLength and none for a point_count below 1.
 
 #include <cstdint>
 
@@ -54,7 +54,7 @@ void flood_fill_grey(PictureSurface& picture, std::int16_t x, std::int16_t y);
 
 // The number of pairs of a record of point_count pairs, whose first pair
 // stands at map_cursor, that lie wholly within the stream: 0 for a count
-// below 1, at most what is left up to position 27084.
+// below 1, at most what is left up to position kMapStreamLength.
 std::int32_t pairs_within_stream(std::int32_t point_count, std::int32_t map_cursor);
 
 }  // namespace selvarin

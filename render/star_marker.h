@@ -17,15 +17,16 @@ struct PixelOffset {
 };
 
 // The 21 offsets from the marker's centre, in the order they are set.
-inline constexpr std::array<PixelOffset, 21> kStarMarker{{
+inline constexpr auto kStarMarker = std::to_array<PixelOffset>({
     {0, 0},  {-1, -1}, {0, -1}, {1, -1},  {-1, 0}, {1, 0},  {-1, 1},
     {0, 1},  {1, 1},   {0, -2}, {0, -3},  {-2, 0}, {-3, 0}, {2, 0},
     {3, 0},  {0, 2},   {0, 3},  {-2, -2}, {2, -2}, {-2, 2}, {2, 2},
-}};
+});
+static_assert(kStarMarker.size() == 21);  // the marker's 21 pixels
 
 // Sets the draw mode to copy and the 21 marker pixels yellow around
 // (floor(cx + R sin star_pa + 0.5), floor(cy + R cos star_pa + 0.5)); star_pa
-// in whole degrees as the orientation step left it. The current position ends
+// in whole degrees as the north-up turn of draw_moon_picture left it. The current position ends
 // at the last pixel, (sx + 2, sy + 2).
 void draw_star_marker(std::int16_t star_pa, std::int16_t centre_x, std::int16_t centre_y,
                       std::int16_t disc_radius, PictureSurface& picture);

@@ -18,7 +18,8 @@ void build_view_rotation(double lib_lon, double lib_lat, double axis_pa) {
   v.cQ = std::cos(deg_to_rad(lib_lat));
   v.sR = std::sin(deg_to_rad(axis_pa));
   v.cR = std::cos(deg_to_rad(axis_pa));
-  // Each element left to right as written, so that the last digits agree.
+  // Each element left to right as written, so that the last digits agree
+  // (the rules of ephemeris/README.md).
   v.m11 = v.cP * v.cR + v.sP * v.sR * v.sQ;
   v.m12 = v.sR * v.cQ;
   v.m13 = v.sP * v.cR - v.cP * v.sR * v.sQ;

@@ -40,7 +40,7 @@ void project_map_point(double longitude, double latitude, std::int16_t centre_x,
 
 // Reads the pair at map_cursor and map_cursor + 1 of map_stream (longitude
 // first), advances map_cursor by 2 and projects the pair. The caller makes
-// sure that both positions lie within 1..27084.
+// sure that both positions lie within 1..kMapStreamLength.
 void read_map_point(double& point_depth, std::int32_t& map_cursor, std::int16_t centre_x,
                     std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
                     std::int16_t& y);

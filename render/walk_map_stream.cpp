@@ -6,6 +6,7 @@
 #include "ephemeris/numeric_text.h"
 #include "mapdata/map_stream.h"
 #include "render/map_record_handlers.h"
+#include "render/pixel_arithmetic.h"
 
 namespace selvarin {
 namespace {
@@ -30,18 +31,21 @@ std::int32_t read_point_count(double entry) {
 }  // namespace
 
 void walk_map_stream(std::int16_t centre_x, std::int16_t centre_y, std::int16_t disc_radius,
-                     PictureSurface& picture, WindowServices& window) {
+                     PictureSurface& picture, RenderProgress& progress) {
   std::int32_t map_cursor = 1;
-  // The position of the last update. Record starts never pass 27084, so
-  // progress_cursor + 1000 stays below 28085 and fits its 16 bits.
+  // The position of the last update. Record starts never pass
+  // kMapStreamLength, so progress_cursor + 1000 fits its 16 bits.
+  static_assert(kMapStreamLength + 1000 <= kInt16Max);
   std::int16_t progress_cursor = 0;
   do {
     if (map_cursor > static_cast<std::int16_t>(progress_cursor + 1000)) {
-      window.set_progress_value(static_cast<double>(map_cursor / 1000));
+      progress.set_progress_value(static_cast<double>(map_cursor / 1000));
       progress_cursor = static_cast<std::int16_t>(map_cursor);
     }
-    // Every record has an even length, so a record starts at an odd position
-    // and its header, at 27083 and 27084 at the latest, lies in the table.
+    // Every record has an even length and so has the stream, so a record
+    // starts at an odd position and its header, at kMapStreamLength - 1 and
+    // kMapStreamLength at the latest, lies in the table.
+    static_assert(kMapStreamLength % 2 == 0);
     const std::int16_t type_code = read_type_code(map_stream[map_cursor]);
     map_cursor += 1;
     const std::int32_t point_count = read_point_count(map_stream[map_cursor]);
@@ -64,7 +68,8 @@ void walk_map_stream(std::int16_t centre_x, std::int16_t centre_y, std::int16_t 
     }
     // A record that runs past the last position is read up to it (the
     // handlers read only the whole pairs within the stream), which leaves
-    // map_cursor at 27085 and ends the walk as the last record would.
+    // map_cursor at kMapStreamLength + 1 and ends the walk as the last
+    // record would.
   } while (map_cursor <= kMapStreamLength);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace selvarin {
 

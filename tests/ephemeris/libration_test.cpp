@@ -1,6 +1,7 @@
 #include "ephemeris/libration.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,37 @@ TEST_F(LibrationSumsWithTables, LongitudeOffsetIsAddedWhenEarthDirYIsZero) {
                                  lib_lat, axis_pa));
   EXPECT_NEAR(lib_lon, 214.17 / 3600, 1e-15);
   EXPECT_EQ(lib_lat, 0);
+}
+
+// The tables are module state filled at start-up. A death test runs its
+// statement in a fresh run of the test program ("threadsafe" style), where no
+// loader has run yet.
+TEST(LibrationTablesDeathTest, LoadedOnlyWhenEveryLoaderHasRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool before = libration_tables_loaded();
+        fill_ecliptic_pole_x_sin_terms();
+        fill_ecliptic_pole_x_cos_terms();
+        fill_ecliptic_pole_y_sin_terms();
+        fill_ecliptic_pole_y_cos_terms();
+        fill_earth_dir_y_sin_terms();
+        fill_earth_dir_y_cos_terms();
+        fill_earth_dir_z_sin_terms();
+        fill_earth_dir_z_cos_terms();
+        fill_frequency_terms_pole_xy_earth_z();
+        const bool after_nine = libration_tables_loaded();
+        fill_frequency_terms_earth_y();
+        std::exit(!before && !after_nine && libration_tables_loaded() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Summing before the loaders ran is a programming error that debug builds
+// stop at (with NDEBUG the statement just runs and sums nothing).
+TEST(LibrationTablesDeathTest, SummingBeforeLoadingStopsDebugBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEBUG_DEATH(libration_sums(kExampleJulianDay), "before their loaders ran");
 }
 
 }  // namespace

@@ -71,13 +71,17 @@ TEST(Nutation, UsesTheMeanLongitudeBeforeTheEquationOfTheCentre) {
   const SunMeanLongitude sun = sun_mean_longitude(kT);
   const PrintedValue rows[] = {{"2L", 2 * sun.sun_mean_longitude, 40.896943, 6}};
   expect_printed_values(rows);
-  // Only the mean longitude moves term 2: two mean longitudes that differ by
-  // the equation of the centre give different nutations.
+  // Two mean longitudes that differ by the equation of the centre, 1.892497:
+  // the five terms in 2L, worked by hand from the nutation table with the
+  // example's arguments, move the nutation by -0.058127 arcseconds.
   const Nutation mean = nutation(kT, sun.sun_mean_longitude, kMoonMeanLongitude,
                                  kSunMeanAnomaly, kMoonMeanAnomaly, kNodeLongitude);
   const Nutation shifted = nutation(kT, sun.sun_mean_longitude + 1.892497, kMoonMeanLongitude,
                                     kSunMeanAnomaly, kMoonMeanAnomaly, kNodeLongitude);
-  EXPECT_NE(mean.nutation_longitude, shifted.nutation_longitude);
+  const PrintedValue moved[] = {
+      {"moved by Ec (arcsec)", 3600 * (shifted.nutation_longitude - mean.nutation_longitude),
+       -0.058127, 6}};
+  expect_printed_values(moved);
 }
 
 // Expected values: the quadrant rule of the right ascension with eps0 =

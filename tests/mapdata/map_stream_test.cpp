@@ -9,7 +9,8 @@ namespace selvarin {
 namespace {
 
 // The loaders' blocks: fourteen fixed chunks of positions, 2000 each and 1084
-// for the last, that tile 1 to 27084.
+// for the last, that tile 1 to 27084. Every position starts as NaN, which no
+// loader writes, so a loader's writes show whatever its data are.
 TEST(LoadMapStream, WritesEveryPositionOnce) {
   map_stream.fill(std::nan(""));
   load_map_stream();
@@ -28,10 +29,17 @@ TEST(LoadMapStream, EachLoaderWritesOnlyItsBlock) {
   };
   const Case cases[] = {
       {"fill_map_stream_01", fill_map_stream_01, 1, 2000},
+      {"fill_map_stream_02", fill_map_stream_02, 2001, 4000},
+      {"fill_map_stream_03", fill_map_stream_03, 4001, 6000},
       {"fill_map_stream_04", fill_map_stream_04, 6001, 8000},
       {"fill_map_stream_05", fill_map_stream_05, 8001, 10000},
+      {"fill_map_stream_06", fill_map_stream_06, 10001, 12000},
+      {"fill_map_stream_07", fill_map_stream_07, 12001, 14000},
+      {"fill_map_stream_08", fill_map_stream_08, 14001, 16000},
       {"fill_map_stream_09", fill_map_stream_09, 16001, 18000},
       {"fill_map_stream_10", fill_map_stream_10, 18001, 20000},
+      {"fill_map_stream_11", fill_map_stream_11, 20001, 22000},
+      {"fill_map_stream_12", fill_map_stream_12, 22001, 24000},
       {"fill_map_stream_13", fill_map_stream_13, 24001, 26000},
       {"fill_map_stream_14", fill_map_stream_14, 26001, 27084},
   };
@@ -46,21 +54,45 @@ TEST(LoadMapStream, EachLoaderWritesOnlyItsBlock) {
   map_stream.fill(0.0);
 }
 
-TEST(WriteMapBlock, FillsTheRestOfItsBlockWithZerosAndStaysInTheTable) {
+TEST(WriteMapPositions, WritesOneValueAPositionAndStaysInTheTable) {
   map_stream.fill(7.0);
   const std::vector<double> values{99, 2, 1.5, -2.5, 3.25, 4.75};
-  write_map_block(101, 110, values);
+  write_map_positions(101, values);
   for (std::int32_t p = 101; p <= 106; ++p) EXPECT_EQ(map_stream[p], values[p - 101]);
-  for (std::int32_t p = 107; p <= 110; ++p) EXPECT_EQ(map_stream[p], 0.0);
   EXPECT_EQ(map_stream[100], 7.0);
-  EXPECT_EQ(map_stream[111], 7.0);
+  EXPECT_EQ(map_stream[107], 7.0);
 
-  // A block that would reach beyond position 27084 stops there.
-  write_map_block(27083, 27090, values);
+  // Values that would reach beyond position 27084 stop there.
+  write_map_positions(27083, values);
   EXPECT_EQ(map_stream[27083], 99);
   EXPECT_EQ(map_stream[27084], 2);
   EXPECT_EQ(map_stream[0], 7.0);
   map_stream.fill(0.0);
+}
+
+TEST(WritePendingPositions, ZerosExactlyTheNamedPositionsWithinTheTable) {
+  map_stream.fill(7.0);
+  write_pending_positions(19423, 20000);
+  EXPECT_EQ(map_stream[19422], 7.0);
+  for (std::int32_t p = 19423; p <= 20000; ++p) ASSERT_EQ(map_stream[p], 0.0) << p;
+  EXPECT_EQ(map_stream[20001], 7.0);
+  write_pending_positions(-5, 2);
+  write_pending_positions(27080, 27200);
+  EXPECT_EQ(map_stream[0], 7.0);
+  EXPECT_EQ(map_stream[1], 0.0);
+  EXPECT_EQ(map_stream[3], 7.0);
+  EXPECT_EQ(map_stream[27084], 0.0);
+  map_stream.fill(0.0);
+}
+
+TEST(MapBlocks, TileTheStreamInChunksOfTwoThousand) {
+  EXPECT_EQ(map_block_first(1), 1);
+  EXPECT_EQ(map_block_last(1), 2000);
+  EXPECT_EQ(map_block_first(5), 8001);
+  EXPECT_EQ(map_block_last(13), 26000);
+  EXPECT_EQ(map_block_first(14), 26001);
+  EXPECT_EQ(map_block_last(14), 27084);
+  for (int b = 2; b <= kMapLoaderCount; ++b) EXPECT_EQ(map_block_first(b), map_block_last(b - 1) + 1);
 }
 
 }  // namespace

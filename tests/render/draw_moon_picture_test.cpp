@@ -52,8 +52,8 @@ TEST(DrawMoonPicture, TurnsPositionAnglesForNorthUp) {
     g.axis_pa = 350;
     g.bright_limb_pa = 200;
     g.star_pa = 300;
-    testing::FakeWindow window = testing::render_window(c.north_up, 41, 41);
-    draw_moon_picture(g, window.picture(), window);
+    testing::RenderTarget target = testing::render_target(c.north_up, 41, 41);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
     EXPECT_EQ(g.axis_pa, c.axis_pa) << c.name;
     EXPECT_EQ(g.bright_limb_pa, c.bright_limb_pa) << c.name;
     EXPECT_EQ(g.star_pa, c.star_pa) << c.name;
@@ -73,13 +73,13 @@ TEST(DrawMoonPicture, PutsTheMarkerOnTheLimbForBothOrientations) {
   const Case cases[] = {{"south up", false, 30}, {"north up", true, 10}};
   for (const Case& c : cases) {
     MoonPictureGeometry g = small_geometry();
-    testing::FakeWindow window = testing::render_window(c.north_up, 41, 41);
-    draw_moon_picture(g, window.picture(), window);
-    const testing::PixelSet yellow = testing::pixels_of_colour(window.picture(), kStarYellow);
+    testing::RenderTarget target = testing::render_target(c.north_up, 41, 41);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
+    const testing::PixelSet yellow = testing::pixels_of_colour(target.picture(), kStarYellow);
     testing::PixelSet expected;
     for (const PixelOffset& p : kStarMarker) expected.insert({20 + p.dx, c.sy + p.dy});
     EXPECT_EQ(yellow, expected) << c.name;
-    EXPECT_EQ(window.picture().Point(20, 20), kDiscWhite) << c.name;
+    EXPECT_EQ(target.picture().Point(20, 20), kDiscWhite) << c.name;
   }
 }
 
@@ -106,9 +106,9 @@ TEST(DrawMoonPicture, LaysTheUmbraByTheOrientationOption) {
     g.shadow_ra = 100;
     g.umbra_radius = 0.9;
     g.shadow_pa = 90;
-    testing::FakeWindow window = testing::render_window(c.north_up, 121, 121);
-    draw_moon_picture(g, window.picture(), window);
-    const PictureSurface& p = window.picture();
+    testing::RenderTarget target = testing::render_target(c.north_up, 121, 121);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
+    const PictureSurface& p = target.picture();
     const Rgb umbra = rgb(180, 180, 175);
     EXPECT_EQ(p.Point(c.ux, 60), umbra) << c.name;
     EXPECT_EQ(p.Point(c.ux + 3, 60), umbra) << c.name;
@@ -127,13 +127,69 @@ TEST(DrawMoonPicture, DrawsTheMapBetweenTheTwoRims) {
   testing::MapStreamGuard guard;
   testing::load_test_stream({33, 1, 0, 0});
   MoonPictureGeometry g = small_geometry();
-  testing::FakeWindow window = testing::render_window(false, 41, 41);
-  draw_moon_picture(g, window.picture(), window);
-  const PictureSurface& p = window.picture();
+  testing::RenderTarget target = testing::render_target(false, 41, 41);
+  draw_moon_picture(g, target.orientation, target.picture(), target);
+  const PictureSurface& p = target.picture();
   EXPECT_EQ(p.Point(20, 20), kMapGrey);
   EXPECT_EQ(p.Point(29, 20), kMapGrey);
   EXPECT_EQ(p.Point(30, 20), kDiscWhite);  // the rim
   EXPECT_EQ(p.Point(31, 20), 0u);
+}
+
+// Source: the layers' order and colours. At k = 0.5 with the bright limb at
+// position angle 90, south up, the dark side is the left half of the disc
+// out to R + 1, laid after the white rim: white AND (72, 72, 72) at
+// (cx - R, cy), the rim white at (cx + R, cy). The umbra comes after it and
+// masks with (180, 180, 175): over the night side (72, 72, 72) AND that is
+// (0, 0, 8), over the lit side the umbra's own colour. Here 15 arcminutes
+// over a radius of 10 pixels are 1.5 per pixel: an umbra of 7.5 arcminutes
+// is 5 pixels, its centre 1.5 arcminutes east of the Moon's (shadow_pa 90)
+// 1 pixel to the right, at (21, 20).
+TEST(DrawMoonPicture, LaysTheLayersInOrderOverTheWholeDisc) {
+  testing::MapStreamGuard guard;
+  const Rgb dimmed = rgb(72, 72, 72);
+  const Rgb umbra = rgb(180, 180, 175);
+  const Rgb dimmed_umbra = rgb(0, 0, 8);
+  struct Pixel {
+    int x, y;
+    Rgb colour;
+  };
+  struct Case {
+    const char* name;
+    bool in_shadow;
+    std::vector<Pixel> pixels;
+  };
+  const Case cases[] = {
+      {"no umbra", false, {{10, 20, dimmed}, {30, 20, kDiscWhite}, {9, 20, 0}, {31, 20, 0}}},
+      {"umbra",
+       true,
+       {{10, 20, dimmed},
+        {30, 20, kDiscWhite},
+        {15, 20, dimmed},
+        {16, 20, dimmed_umbra},
+        {19, 20, dimmed_umbra},
+        {21, 20, umbra},
+        {26, 20, umbra},
+        {27, 20, kDiscWhite},
+        {21, 25, umbra},
+        {21, 26, kDiscWhite}}},
+  };
+  for (const Case& c : cases) {
+    MoonPictureGeometry g = small_geometry();
+    g.illum_fraction = 0.5;
+    g.bright_limb_pa = 90;
+    g.in_shadow = c.in_shadow;
+    g.moon_semidiameter = 15;
+    g.moon_ra = 100.025;
+    g.shadow_ra = 100;
+    g.umbra_radius = 7.5;
+    g.shadow_pa = 90;
+    testing::RenderTarget target = testing::render_target(false, 41, 41);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
+    for (const Pixel& p : c.pixels)
+      EXPECT_EQ(target.picture().Point(p.x, p.y), p.colour)
+          << c.name << " at (" << p.x << ", " << p.y << ")";
+  }
 }
 
 // Source: the raster operation is copy after every picture, whichever layer
@@ -159,9 +215,9 @@ TEST(DrawMoonPicture, LeavesTheRasterOperationAtCopy) {
     g.in_shadow = c.in_shadow;
     g.moon_semidiameter = 15;
     g.umbra_radius = 3;
-    testing::FakeWindow window = testing::render_window(false, 41, 41);
-    draw_moon_picture(g, window.picture(), window);
-    EXPECT_EQ(window.picture().draw_mode(), DrawMode::copy_pen) << c.name;
+    testing::RenderTarget target = testing::render_target(false, 41, 41);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
+    EXPECT_EQ(target.picture().draw_mode(), DrawMode::copy_pen) << c.name;
   }
 }
 
@@ -206,10 +262,10 @@ TEST(DrawMoonPicture, DrawsSafelyForAnySizeAndAngle) {
     g.umbra_radius = 40;
     g.shadow_pa = 200;
     for (bool north_up : {false, true}) {
-      testing::FakeWindow window = testing::render_window(north_up, c.width, c.height);
+      testing::RenderTarget target = testing::render_target(north_up, c.width, c.height);
       MoonPictureGeometry request = g;
-      draw_moon_picture(request, window.picture(), window);
-      const PictureSurface& p = window.picture();
+      draw_moon_picture(request, target.orientation, target.picture(), target);
+      const PictureSurface& p = target.picture();
       ASSERT_EQ(p.pixels().size(), static_cast<std::size_t>(c.width) * c.height) << c.name;
       if (g.disc_radius <= 0) {
         EXPECT_EQ(testing::pixels_of_colour(p, 0).size(), p.pixels().size()) << c.name;
@@ -224,11 +280,11 @@ TEST(DrawMoonPicture, DrawsSafelyForAnySizeAndAngle) {
 TEST(DrawMoonPicture, AdvancesTheProgressBarDuringTheWalk) {
   testing::MapStreamGuard guard;
   MoonPictureGeometry g = small_geometry();
-  testing::FakeWindow window = testing::render_window(false, 41, 41);
-  draw_moon_picture(g, window.picture(), window);
-  ASSERT_EQ(window.progress_values.size(), 27u);
-  EXPECT_EQ(window.progress_values.front(), 1);
-  EXPECT_EQ(window.progress_values.back(), 27);
+  testing::RenderTarget target = testing::render_target(false, 41, 41);
+  draw_moon_picture(g, target.orientation, target.picture(), target);
+  ASSERT_EQ(target.progress_values.size(), 27u);
+  EXPECT_EQ(target.progress_values.front(), 1);
+  EXPECT_EQ(target.progress_values.back(), 27);
 }
 
 }  // namespace

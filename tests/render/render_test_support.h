@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures of the renderer tests: a window double, a map stream loader, map
-// points placed on whole pixels, and pixel-set helpers.
+// Fixtures of the renderer tests: a picture with a progress log, a map stream
+// loader, map points placed on whole pixels, and pixel-set helpers.
 
 #include <cmath>
 #include <cstdint>
@@ -12,20 +12,33 @@
 
 #include "ephemeris/angles.h"
 #include "mapdata/map_stream.h"
+#include "render/draw_moon_picture.h"
 #include "render/picture_surface.h"
+#include "render/render_progress.h"
 #include "render/view_rotation.h"
-#include "render/window_services.h"
-#include "support/fake_window.h"
 
 namespace selvarin::testing {
 
-// The window as the renderer sees it: the orientation options set, a picture
-// box of width x height pixels, every progress value kept.
-inline FakeWindow render_window(bool north_up = false, int width = 0, int height = 0) {
-  FakeWindow window(width, height);
-  window.select(OptionButton::opt_north, north_up);
-  window.select(OptionButton::opt_south, !north_up);
-  return window;
+// What the renderer is given: the orientation, a picture of width x height
+// pixels, and the progress it reports, every value kept in order.
+class RenderTarget : public RenderProgress {
+ public:
+  RenderTarget(bool north_up, int width, int height)
+      : orientation(north_up ? PictureOrientation::north_up : PictureOrientation::south_up),
+        surface_(width, height) {}
+
+  void set_progress_value(double v) override { progress_values.push_back(v); }
+  PictureSurface& picture() { return surface_; }
+
+  PictureOrientation orientation;
+  std::vector<double> progress_values;
+
+ private:
+  PictureSurface surface_;
+};
+
+inline RenderTarget render_target(bool north_up = false, int width = 0, int height = 0) {
+  return RenderTarget(north_up, width, height);
 }
 
 // Clears map_stream to zeros (records of type code 0, which the walk passes

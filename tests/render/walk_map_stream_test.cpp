@@ -24,31 +24,53 @@ struct WalkResult {
 };
 WalkResult walk() {
   build_view_rotation(0, 0, 0);
-  testing::FakeWindow window = testing::render_window();
+  testing::RenderTarget target = testing::render_target();
   PictureSurface picture(kSize, kSize);
-  walk_map_stream(kCentre, kCentre, kRadius, picture, window);
+  walk_map_stream(kCentre, kCentre, kRadius, picture, target);
   return {testing::offsets_from(testing::pixels_of_colour(picture, kMapGrey), kCentre, kCentre),
-          window.progress_values};
+          target.progress_values};
 }
 
 // Source: the progress rule, an update at each record start more than 1000
-// positions past the last one, to floor(cursor / 1000). In a stream of zeros
-// every record is a two-position header of code 0, so the records start at
-// the odd positions and the updates come at 1001, 2003, 3005, ... 27053.
+// positions past the last one (0 before the first), to floor(cursor / 1000).
+// In a stream of zeros every record is a two-position header of code 0, so
+// the records start at the odd positions.
 TEST(WalkMapStream, SetsProgressAtRecordStarts) {
   testing::MapStreamGuard guard;
-  std::vector<double> every_thousand;
-  for (int v = 1; v <= 27; ++v) every_thousand.push_back(v);
-  EXPECT_EQ(walk().progress, every_thousand);
-
-  // A first record of 1376 pairs at positions 1 to 2754, as the long border
-  // of the maria holds back the first update: 2755, 3757, ... 26803 show 2 to
-  // 26 and 1 never shows.
-  map_stream[1] = 99;
-  map_stream[2] = 1376;
-  std::vector<double> from_two;
-  for (int v = 2; v <= 26; ++v) from_two.push_back(v);
-  EXPECT_EQ(walk().progress, from_two);
+  struct Header {
+    std::int32_t position;
+    double type_code, point_count;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Header> records;  // the rest of the stream is zeros
+    int first_value, skipped, last_value;  // the values shown, skipped: none if 0
+  };
+  const Case cases[] = {
+      // Updates at 1001, 2003, 3005, ... 27053.
+      {"zeros", {}, 1, 0, 27},
+      // A first record of 1376 pairs at positions 1 to 2754, as the long
+      // border of the maria holds back the first update: 2755, 3757, ...
+      // 26803 show 2 to 26 and 1 never shows.
+      {"a long first record", {{1, 99, 1376}}, 2, 0, 26},
+      // Records at 1 to 1998 and 1999 to 2998: the update at 1999 shows 1;
+      // the record at 2999 starts exactly 1000 past it, which is not more,
+      // so the next update comes at 3001 and shows 3; then 4003, 5005, ...
+      // 27049 show 4 to 27, and 2 never shows.
+      {"a record start exactly 1000 past the update",
+       {{1, 11, 998}, {1999, 11, 499}}, 1, 2, 27},
+  };
+  for (const Case& c : cases) {
+    map_stream.fill(0.0);
+    for (const Header& h : c.records) {
+      map_stream[h.position] = h.type_code;
+      map_stream[h.position + 1] = h.point_count;
+    }
+    std::vector<double> expected;
+    for (int v = c.first_value; v <= c.last_value; ++v)
+      if (v != c.skipped) expected.push_back(v);
+    EXPECT_EQ(walk().progress, expected) << c.name;
+  }
 }
 
 // Source: the walk's five tests of the type code; any other code reads no

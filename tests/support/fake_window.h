@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace selvarin::testing {
 

@@ -225,6 +225,31 @@ TEST(SavePosition, KeepsOtherSectionsCommentsAndSpacing) {
   EXPECT_EQ(read_file(file), after);
 }
 
+// A settings file kept elsewhere behind a symbolic link: the save writes the
+// file the link points to and the link stays a link, whether it names its
+// target by an absolute or a relative path.
+TEST(SavePosition, WritesThroughASymbolicLink) {
+  const std::string before = "[settings]\nnorth_up=1\nsouth_up=0\n";
+  const std::string after = before +
+                            "[position]\nlon_deg=5\nlon_min=12\neast=1\nwest=0\nlat_deg=52\n"
+                            "lat_min=4\nnorth=1\nsouth=0\naltitude=10\n";
+  for (bool relative : {false, true}) {
+    TempDirectory dir;
+    std::filesystem::create_directory(dir.path() / "kept");
+    const auto target = dir.path() / "kept" / "observer.ini";
+    write_file(target, before);
+    const auto file = settings_file_path(dir.path());
+    const std::filesystem::path link_text =
+        relative ? std::filesystem::path("kept") / "observer.ini" : target;
+    std::filesystem::create_symlink(link_text, file);
+    save_position(file, {"5", "12", true, "52", "4", true, "10"});
+    const char* name = relative ? "relative link" : "absolute link";
+    EXPECT_TRUE(std::filesystem::is_symlink(file)) << name;
+    EXPECT_EQ(std::filesystem::read_symlink(file), link_text) << name;
+    EXPECT_EQ(read_file(target), after) << name;
+  }
+}
+
 TEST(SavePosition, UnwritableDirectoryReportsNothingAndWritesNothing) {
   TempDirectory dir;
   auto file = settings_file_path(dir.path() / "gone");

@@ -85,13 +85,29 @@ TEST(CentredOrigin, HalfTheSpareRoom) {
   EXPECT_EQ(o.top, 277);
 }
 
-// At 96 dots per inch 15 twips make a pixel.
-TEST(PixelsOfTwips, NinetySixDotsPerInch) {
-  EXPECT_EQ(pixels_of_twips(15, 96), 1);
-  EXPECT_EQ(pixels_of_twips(5000, 96), 333);
-  EXPECT_EQ(pixels_of_twips(9435, 96), 629);
-  EXPECT_EQ(pixels_of_twips(6735, 96), 449);
-  EXPECT_EQ(pixels_of_twips(1440, 120), 120);
+// Twips * dpi / 1440 to the nearest pixel: at 96 dots per inch 15 twips make
+// a pixel, at 120 twelve. The quotients, worked by hand, are in the comments.
+TEST(PixelsOfTwips, NearestPixel) {
+  struct Case {
+    int twips;
+    double dpi;
+    int pixels;
+  };
+  const Case cases[] = {
+      {15, 96, 1},       // exactly 1
+      {9435, 96, 629},   // exactly 629
+      {6735, 96, 449},   // exactly 449
+      {1440, 120, 120},  // exactly 120
+      {5000, 96, 333},   // 333.333
+      {22, 96, 1},       // 1.467
+      {1000, 120, 83},   // 83.333
+      {8, 96, 1},        // 0.533
+      {9, 96, 1},        // 0.6
+      {23, 96, 2},       // 1.533
+      {1004, 120, 84},   // 83.667
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pixels_of_twips(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
 }
 
 }  // namespace

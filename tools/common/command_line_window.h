@@ -10,8 +10,8 @@
 #include <string>
 
 #include "render/picture_surface.h"
-#include "render/window_services.h"
 #include "tools/common/argument_text.h"
+#include "ui/window_services.h"
 
 namespace selvarin::tools {
 

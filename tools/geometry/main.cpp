@@ -14,7 +14,8 @@
 
 #include "ephemeris/libration_tables.h"
 #include "ephemeris/observing_geometry.h"
-#include "ephemeris/picture_command.h"
+#include "ui/picture_command.h"
+#include "ui/picture_inputs.h"
 #include "tools/common/command_line_window.h"
 
 namespace {

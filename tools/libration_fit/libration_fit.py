@@ -440,7 +440,10 @@ def write_free_modes(prob):
                              for m in modes for fn in (np.sin, np.cos)])
         x = np.linalg.lstsq(a, prob.free[s], rcond=None)[0]
         for i, m in enumerate(modes):
-            out[m]["sums"][s] = [float(x[2 * i]), float(x[2 * i + 1])]
+            # Rounded to 1e-6 arcsec: the last digits of the least squares
+            # differ from run to run (about 1e-11 arcsec), and a rerun is to
+            # leave the committed file as it is.
+            out[m]["sums"][s] = [round(float(x[2 * i]), 6), round(float(x[2 * i + 1]), 6)]
     with open("free_modes.json", "w") as fh:
         json.dump(out, fh, indent=1)
 

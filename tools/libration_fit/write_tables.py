@@ -12,6 +12,12 @@ def _num(x, places):
     return s
 
 
+def count_constant(table):
+    """The name of a table's term count in ephemeris/libration_tables.h:
+    ecliptic_pole_x_sin_terms -> kEclipticPoleXSinTermsCount."""
+    return "k" + "".join(w.capitalize() for w in table.split("_")) + "Count"
+
+
 def write(path, delaunay, frequency, provenance):
     """delaunay: table name -> [(coefficient, (m', m, f, d))];
     frequency: table name -> [(amplitudes..., phase, frequency)]."""
@@ -33,6 +39,7 @@ def write(path, delaunay, frequency, provenance):
         for c, m in rows:
             out.append(f"    {{{_num(c, 3)}, {m[0]}, {m[1]}, {m[2]}, {m[3]}}},")
         out.append("};")
+        out.append(f"static_assert(std::size(k_{data}) == {count_constant(table)});")
         out.append("")
     for table, data, _ in FREQUENCY_TABLES:
         rows = frequency[table]
@@ -47,6 +54,7 @@ def write(path, delaunay, frequency, provenance):
             amps = ", ".join(_num(a, 3) for a in row[:-2])
             out.append(f"    {{{amps}, {_num(row[-2], 5)}, {_num(row[-1], 10)}}},")
         out.append("};")
+        out.append(f"static_assert(std::size(k_{data}) == {count_constant(table)});")
         out.append("")
     out.append("}  // namespace")
     out.append("")

@@ -4,22 +4,32 @@
 //
 // Usage: selvarin_render YEAR MONTH DAY HOUR MINUTE LON_DEG LON_MIN E|W
 //            LAT_DEG LAT_MIN N|S ALTITUDE POS_ANGLE
-//            (--north-up | --south-up) [--size WIDTHxHEIGHT] OUTPUT.png
+//            (--north-up | --south-up) [--size WIDTHxHEIGHT]
+//            [--geometry LIB_LON LIB_LAT AXIS_PA ILLUM_FRACTION BRIGHT_LIMB_PA]
+//            OUTPUT.png
 // The date and time are UT; the size defaults to 329x329. An input that the
 // picture command refuses prints its message and exits with status 1; a
 // malformed command line (a number argument that is not a decimal number, a
 // size that is not WIDTHxHEIGHT of 1 to 8000 each) prints what is wrong and
 // exits with status 2.
+// --geometry draws the request's picture with the libration (degrees), the
+// axis angle (degrees), the illuminated fraction (0 to 1) and the bright
+// limb's position angle (degrees) given instead of computed; the Earth's
+// shadow and the star marker stay those of the request.
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ephemeris/libration_tables.h"
-#include "ephemeris/picture_command.h"
+#include "ephemeris/observing_geometry.h"
+#include "render/draw_moon_picture.h"
+#include "ui/picture_inputs.h"
+#include "ui/picture_command.h"
 #include "mapdata/map_stream.h"
 #include "render/picture_surface.h"
 #include "tools/common/argument_text.h"
@@ -60,12 +70,50 @@ bool write_png(const std::string& path, const selvarin::PictureSurface& picture)
 // The largest picture side, pixels.
 constexpr int kMaxSide = 8000;
 
+// A finite decimal number and nothing else.
+bool read_number(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(value);
+}
+
+// The picture of the request with the five given values in place of the
+// computed ones; false when the picture command refuses the request.
+bool draw_given_geometry(selvarin::tools::CommandLineWindow& window, const double given[5],
+                         bool north_up) {
+  using namespace selvarin;
+  PictureFieldValues values;
+  double ut_julian_day = 0;
+  if (!validate_picture_inputs(window, values, ut_julian_day)) return false;
+  PictureSurface& picture = window.picture();
+  MoonPictureGeometry geometry;
+  picture_disc(picture.ScaleWidth(), picture.ScaleHeight(), geometry.centre_x,
+               geometry.centre_y, geometry.disc_radius);
+  picture.set_draw_mode(DrawMode::copy_pen);
+  picture.Cls();
+  RequestTimeScales time_scales;
+  compute_moon_picture_geometry(values, ut_julian_day,
+                                window.option_selected(OptionButton::opn_lon_E),
+                                window.option_selected(OptionButton::opn_lat_S), geometry,
+                                time_scales);
+  geometry.star_pa = values.pos_angle;
+  geometry.lib_lon = given[0];
+  geometry.lib_lat = given[1];
+  geometry.axis_pa = given[2];
+  geometry.illum_fraction = given[3];
+  geometry.bright_limb_pa = given[4];
+  draw_moon_picture(geometry, north_up ? PictureOrientation::north_up : PictureOrientation::south_up,
+                    picture, window);
+  return true;
+}
+
 int usage(const std::string& error = "") {
   if (!error.empty()) std::fprintf(stderr, "selvarin_render: %s\n", error.c_str());
   std::fprintf(stderr,
                "usage: selvarin_render YEAR MONTH DAY HOUR MINUTE LON_DEG LON_MIN E|W "
                "LAT_DEG LAT_MIN N|S ALTITUDE POS_ANGLE (--north-up|--south-up) "
-               "[--size WIDTHxHEIGHT] OUTPUT.png\n");
+               "[--size WIDTHxHEIGHT] [--geometry LIB_LON LIB_LAT AXIS_PA ILLUM_FRACTION "
+               "BRIGHT_LIMB_PA] OUTPUT.png\n");
   return 2;
 }
 
@@ -80,6 +128,8 @@ int main(int argc, char** argv) {
   int orientation = -1;  // 1 north up, 0 south up
   int width = 329, height = 329;
   std::string output;
+  bool given_geometry = false;
+  double given[5] = {};
   for (int i = 14; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--north-up") {
@@ -92,6 +142,18 @@ int main(int argc, char** argv) {
                      kMaxSide, argv[i]);
         return 2;
       }
+    } else if (arg == "--geometry" && i + 5 < argc) {
+      for (double& value : given) {
+        if (!read_number(argv[++i], value)) {
+          std::fprintf(stderr, "selvarin_render: --geometry takes five numbers\n");
+          return 2;
+        }
+      }
+      if (given[3] < 0 || given[3] > 1) {
+        std::fprintf(stderr, "selvarin_render: the illuminated fraction lies from 0 to 1\n");
+        return 2;
+      }
+      given_geometry = true;
     } else if (output.empty() && arg.rfind("--", 0) != 0) {
       output = arg;
     } else {
@@ -103,7 +165,11 @@ int main(int argc, char** argv) {
   selvarin::load_libration_tables();
   selvarin::load_map_stream();
   selvarin::tools::CommandLineWindow window(request, orientation == 1, width, height);
-  selvarin::make_moon_picture(window);
+  if (given_geometry) {
+    draw_given_geometry(window, given, orientation == 1);
+  } else {
+    selvarin::make_moon_picture(window);
+  }
   if (window.refused()) {
     std::fprintf(stderr, "%s: %s\n", window.message_title().c_str(), window.message().c_str());
     return 1;

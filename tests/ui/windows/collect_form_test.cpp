@@ -20,12 +20,12 @@
 #include <functional>
 #include <memory>
 
-#include "ephemeris/picture_command.h"
-#include "tests/ui/hostile_files.h"
-#include "tests/ui/temp_directory.h"
-#include "ui/collect_form.h"
+#include "hostile_files.h"
+#include "temp_directory.h"
+#include "ui/picture_command.h"
+#include "ui/windows/collect_form.h"
 #include "ui/load_tables.h"
-#include "ui/picture_box.h"
+#include "ui/windows/picture_box.h"
 #include "ui/startup.h"
 
 using namespace selvarin;
@@ -583,9 +583,15 @@ class CollectFormTest : public QObject {
     QCOMPARE(w.form->progress_bar()->value(), 0);
     QCOMPARE(focus_name(), QString("inp_year"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    // The picture is on the surface: a lit pixel at the disc's centre.
+    // The picture is on the surface: on 2000 January 1 at 0:07 UT the Moon is
+    // a waning crescent (0.27 lit, eraMoon98 and eraEpv00), so the disc's
+    // centre lies on the night side, the disc or the map under it dimmed by
+    // the mask (72, 72, 72): no bit outside the mask, and not the black
+    // background.
     const PictureSurface& p = w.form->services().picture();
-    QVERIFY(p.Point(p.ScaleWidth() / 2, p.ScaleHeight() / 2) != 0);
+    const Rgb centre = p.Point(p.ScaleWidth() / 2, p.ScaleHeight() / 2);
+    QCOMPARE(centre & ~rgb(72, 72, 72), Rgb(0));
+    QVERIFY(centre != 0);
     // An option click, even on the selected button, enables it again.
     QTest::mouseClick(w.option(OptionButton::opt_north), Qt::LeftButton);
     QVERIFY(w.picture_button()->isEnabled());
@@ -638,11 +644,35 @@ class CollectFormTest : public QObject {
     QCOMPARE(read_file(w.settings()), std::string(kSavedFile));
   }
 
+  // The box of the first failing check, then the focus on that check's field
+  // with its whole text selected, whichever control had the focus before.
+  void errorMessageBox_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("hour") << int(InputField::inp_hour) << "24" << "Invalid hour.  " << "inp_hour"
+                          << "24";
+    QTest::newRow("date on the year") << int(InputField::inp_day) << "32" << "Invalid date.  "
+                                      << "inp_year" << "2000";
+    QTest::newRow("latitude minutes") << int(InputField::inp_lat_min) << "60"
+                                      << "Invalid latitude.  " << "inp_lat_min" << "60";
+    QTest::newRow("position angle") << int(InputField::inp_pos_angle) << "360"
+                                    << "Invalid position angle.  " << "inp_pos_angle" << "360";
+  }
+
   void errorMessageBox() {
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QFETCH(QString, selected);
     Window w(kSavedFile, true);
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     w.field(InputField::inp_pos_angle)->setText("90");
-    w.field(InputField::inp_hour)->setText("24");
+    w.field(static_cast<InputField>(field))->setText(typed);
+    w.picture_button()->setFocus();
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
@@ -657,10 +687,18 @@ class CollectFormTest : public QObject {
     });
     w.picture_button()->click();
     QCOMPARE(title, QString("Error"));
-    QCOMPARE(text, QString("Invalid hour.  "));
+    QCOMPARE(text, message);
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(w.form->focusWidget()->objectName(), QString("inp_hour"));
+    QCOMPARE(w.form->focusWidget()->objectName(), focus);
+    // A window system gives the main window back its activation when the box
+    // closes, and with it the focus to that field; the offscreen platform
+    // leaves that to the program.
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QCOMPARE(focus_name(), focus);
+    QCOMPARE(w.field(static_cast<InputField>(field))->text(), typed);
+    QCOMPARE(qobject_cast<QLineEdit*>(w.form->focusWidget())->selectedText(), selected);
     QVERIFY(w.picture_button()->isEnabled());  // a failed request leaves it as it was
   }
 

@@ -1,10 +1,12 @@
 #pragma once
-// The picture command: the one request of the program. It reads and checks
-// the eleven fields of the main window, prepares the picture box, runs the
-// ephemeris stages and hands their geometry to the renderer.
+// The input checks of the picture command: the eleven field texts read as
+// 16-bit values and tested in a fixed order, the first failure reported with
+// its message and the field that gets the focus.
+
+#include <cstdint>
 
 #include "ephemeris/observing_geometry.h"
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace selvarin {
 
@@ -42,16 +44,5 @@ bool check_picture_inputs(const WindowServices& window, PictureFieldValues& valu
 // its field and false is returned. Nothing else in the window changes.
 bool validate_picture_inputs(WindowServices& window, PictureFieldValues& values,
                              double& ut_julian_day);
-
-// The disc of a drawable width x height (pixels): centre at nearest(W / 2),
-// nearest(H / 2), radius nearest(H / 2 - 50), ties to even. A value beyond
-// 16 bits gives 0.
-void picture_disc(int width, int height, std::int16_t& centre_x, std::int16_t& centre_y,
-                  std::int16_t& disc_radius);
-
-// The click of "Show pi&cture": checks, set-up (hourglass, disc, copy mode,
-// clear, refresh), the stages, draw_moon_picture, then the reset (refresh,
-// progress 0, picture button disabled, focus on the year, default pointer).
-void make_moon_picture(WindowServices& window);
 
 }  // namespace selvarin

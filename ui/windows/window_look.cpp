@@ -1,4 +1,4 @@
-#include "ui/window_look.h"
+#include "ui/windows/window_look.h"
 
 #include <algorithm>
 

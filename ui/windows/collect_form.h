@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "render/window_services.h"
-#include "ui/about_box.h"
+#include "ui/window_services.h"
+#include "ui/windows/about_box.h"
 #include "ui/startup.h"
 
 class QAction;

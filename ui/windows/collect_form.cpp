@@ -1,4 +1,4 @@
-#include "ui/collect_form.h"
+#include "ui/windows/collect_form.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -19,11 +19,12 @@
 #include <QValidator>
 #include <optional>
 
-#include "ui/about_box.h"
+#include "render/render_progress.h"
+#include "ui/windows/about_box.h"
 #include "ui/input_rules.h"
-#include "ui/picture_box.h"
-#include "ui/window_look.h"
-#include "ui/qt_window_services.h"
+#include "ui/windows/picture_box.h"
+#include "ui/windows/window_look.h"
+#include "ui/windows/qt_window_services.h"
 #include "ui/settings_file.h"
 
 namespace selvarin {
@@ -33,8 +34,6 @@ namespace {
 // Client area under the menu bar, twips.
 constexpr int kClientWidthTwips = 9435;
 constexpr int kClientHeightTwips = 6735;
-// Highest value of the progress bar: one step per part of the map walk.
-constexpr int kProgressMaximum = 27;
 
 // The containers of the controls: the window's client area and the frames.
 enum class Container { window, Frame1, Frame2, Frame3, Frame4, Frame5, Frame6 };
@@ -373,6 +372,7 @@ void CollectForm::build_controls() {
 
   progress_bar_ = new QProgressBar(client);
   progress_bar_->setObjectName("ProgressBar");
+  // The walk of the map reports 0 to kProgressMaximum.
   progress_bar_->setRange(0, kProgressMaximum);
   progress_bar_->setValue(0);
   progress_bar_->setTextVisible(false);

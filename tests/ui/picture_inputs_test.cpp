@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ephemeris/picture_command.h"
+#include "ui/picture_command.h"
+#include "ui/picture_inputs.h"
 #include "support/fake_window.h"
 
 namespace selvarin {
@@ -29,45 +30,46 @@ struct ValidationCase {
 
 constexpr FieldChange kNone = {inp_year, nullptr};
 
-// Expected: the nine checks in their fixed order, each with its message and
-// the field that takes the focus after the box.
+// Expected: the nine checks in their fixed order, each with its message (the
+// exact text, two closing blanks included) and the field that takes the
+// focus after the box.
 const ValidationCase kCases[] = {
     {"hour 0 passes", {{{inp_hour, "0"}, kNone, kNone}}, nullptr, inp_year},
     {"hour 23 passes", {{{inp_hour, "23"}, kNone, kNone}}, nullptr, inp_year},
-    {"hour 24", {{{inp_hour, "24"}, kNone, kNone}}, kInvalidHour, inp_hour},
-    {"negative hour", {{{inp_hour, "-1"}, kNone, kNone}}, kInvalidHour, inp_hour},
-    {"minute 60", {{{inp_minute, "60"}, kNone, kNone}}, kInvalidMinute, inp_minute},
+    {"hour 24", {{{inp_hour, "24"}, kNone, kNone}}, "Invalid hour.  ", inp_hour},
+    {"negative hour", {{{inp_hour, "-1"}, kNone, kNone}}, "Invalid hour.  ", inp_hour},
+    {"minute 60", {{{inp_minute, "60"}, kNone, kNone}}, "Invalid minute.  ", inp_minute},
     {"minute and longitude wrong: only the minute",
-     {{{inp_minute, "75"}, {inp_lon_deg, "200"}, kNone}}, kInvalidMinute, inp_minute},
+     {{{inp_minute, "75"}, {inp_lon_deg, "200"}, kNone}}, "Invalid minute.  ", inp_minute},
     {"1582-10-04", {{{inp_year, "1582"}, {inp_month, "10"}, {inp_day, "4"}}}, nullptr, inp_year},
     {"1582-10-15", {{{inp_year, "1582"}, {inp_month, "10"}, {inp_day, "15"}}}, nullptr, inp_year},
-    {"1582-10-10", {{{inp_year, "1582"}, {inp_month, "10"}, {inp_day, "10"}}}, kInvalidDate, inp_year},
+    {"1582-10-10", {{{inp_year, "1582"}, {inp_month, "10"}, {inp_day, "10"}}}, "Invalid date.  ", inp_year},
     {"1500-02-29", {{{inp_year, "1500"}, {inp_month, "2"}, {inp_day, "29"}}}, nullptr, inp_year},
     {"2000-02-29", {{{inp_year, "2000"}, {inp_month, "2"}, {inp_day, "29"}}}, nullptr, inp_year},
-    {"1900-02-29", {{{inp_year, "1900"}, {inp_month, "2"}, {inp_day, "29"}}}, kInvalidDate, inp_year},
-    {"month 13", {{{inp_month, "13"}, kNone, kNone}}, kInvalidDate, inp_year},
-    {"month 0", {{{inp_month, "0"}, kNone, kNone}}, kInvalidDate, inp_year},
-    {"day 0", {{{inp_day, "0"}, kNone, kNone}}, kInvalidDate, inp_year},
-    {"day 32", {{{inp_day, "32"}, kNone, kNone}}, kInvalidDate, inp_year},
+    {"1900-02-29", {{{inp_year, "1900"}, {inp_month, "2"}, {inp_day, "29"}}}, "Invalid date.  ", inp_year},
+    {"month 13", {{{inp_month, "13"}, kNone, kNone}}, "Invalid date.  ", inp_year},
+    {"month 0", {{{inp_month, "0"}, kNone, kNone}}, "Invalid date.  ", inp_year},
+    {"day 0", {{{inp_day, "0"}, kNone, kNone}}, "Invalid date.  ", inp_year},
+    {"day 32", {{{inp_day, "32"}, kNone, kNone}}, "Invalid date.  ", inp_year},
     {"longitude 180 0", {{{inp_lon_deg, "180"}, {inp_lon_min, "0"}, kNone}}, nullptr, inp_year},
-    {"longitude 180 1", {{{inp_lon_deg, "180"}, {inp_lon_min, "1"}, kNone}}, kInvalidLongitude, inp_lon_deg},
-    {"longitude 181", {{{inp_lon_deg, "181"}, kNone, kNone}}, kInvalidLongitude, inp_lon_deg},
-    {"longitude 10 60", {{{inp_lon_deg, "10"}, {inp_lon_min, "60"}, kNone}}, kInvalidLongitude, inp_lon_min},
+    {"longitude 180 1", {{{inp_lon_deg, "180"}, {inp_lon_min, "1"}, kNone}}, "Invalid longitude.  ", inp_lon_deg},
+    {"longitude 181", {{{inp_lon_deg, "181"}, kNone, kNone}}, "Invalid longitude.  ", inp_lon_deg},
+    {"longitude 10 60", {{{inp_lon_deg, "10"}, {inp_lon_min, "60"}, kNone}}, "Invalid longitude.  ", inp_lon_min},
     {"latitude 90 0", {{{inp_lat_deg, "90"}, {inp_lat_min, "0"}, kNone}}, nullptr, inp_year},
-    {"latitude 90 30", {{{inp_lat_deg, "90"}, {inp_lat_min, "30"}, kNone}}, kInvalidLatitude, inp_lat_deg},
-    {"latitude 45 60", {{{inp_lat_deg, "45"}, {inp_lat_min, "60"}, kNone}}, kInvalidLatitude, inp_lat_min},
+    {"latitude 90 30", {{{inp_lat_deg, "90"}, {inp_lat_min, "30"}, kNone}}, "Invalid latitude.  ", inp_lat_deg},
+    {"latitude 45 60", {{{inp_lat_deg, "45"}, {inp_lat_min, "60"}, kNone}}, "Invalid latitude.  ", inp_lat_min},
     {"altitude 8999", {{{inp_altitude, "8999"}, kNone, kNone}}, nullptr, inp_year},
-    {"altitude 9000", {{{inp_altitude, "9000"}, kNone, kNone}}, kInvalidAltitude, inp_altitude},
+    {"altitude 9000", {{{inp_altitude, "9000"}, kNone, kNone}}, "Invalid altitude.  ", inp_altitude},
     {"negative altitude", {{{inp_altitude, "-400"}, kNone, kNone}}, nullptr, inp_year},
     {"position angle 359", {{{inp_pos_angle, "359"}, kNone, kNone}}, nullptr, inp_year},
-    {"position angle 360", {{{inp_pos_angle, "360"}, kNone, kNone}}, kInvalidPositionAngle, inp_pos_angle},
+    {"position angle 360", {{{inp_pos_angle, "360"}, kNone, kNone}}, "Invalid position angle.  ", inp_pos_angle},
     // Values beyond 16 bits fail their own field's check; they never wrap.
-    {"hour 65536 does not wrap to 0", {{{inp_hour, "65536"}, kNone, kNone}}, kInvalidHour, inp_hour},
-    {"year with an exponent", {{{inp_year, "9E99"}, kNone, kNone}}, kInvalidDate, inp_year},
-    {"day beyond 16 bits", {{{inp_day, "70000"}, kNone, kNone}}, kInvalidDate, inp_year},
-    {"altitude far below 16 bits", {{{inp_altitude, "-9E9"}, kNone, kNone}}, kInvalidAltitude, inp_altitude},
-    {"longitude minutes beyond 16 bits", {{{inp_lon_min, "99999"}, kNone, kNone}}, kInvalidLongitude, inp_lon_min},
-    {"longitude 180 with minutes beyond 16 bits", {{{inp_lon_deg, "180"}, {inp_lon_min, "1e9"}, kNone}}, kInvalidLongitude, inp_lon_deg},
+    {"hour 65536 does not wrap to 0", {{{inp_hour, "65536"}, kNone, kNone}}, "Invalid hour.  ", inp_hour},
+    {"year with an exponent", {{{inp_year, "9E99"}, kNone, kNone}}, "Invalid date.  ", inp_year},
+    {"day beyond 16 bits", {{{inp_day, "70000"}, kNone, kNone}}, "Invalid date.  ", inp_year},
+    {"altitude far below 16 bits", {{{inp_altitude, "-9E9"}, kNone, kNone}}, "Invalid altitude.  ", inp_altitude},
+    {"longitude minutes beyond 16 bits", {{{inp_lon_min, "99999"}, kNone, kNone}}, "Invalid longitude.  ", inp_lon_min},
+    {"longitude 180 with minutes beyond 16 bits", {{{inp_lon_deg, "180"}, {inp_lon_min, "1e9"}, kNone}}, "Invalid longitude.  ", inp_lon_deg},
     // Text that is not a plain number counts as its leading number, or 0.
     {"pasted letters count as 0", {{{inp_minute, "abc"}, kNone, kNone}}, nullptr, inp_year},
     {"leading number with text", {{{inp_hour, "12h"}, kNone, kNone}}, nullptr, inp_year},

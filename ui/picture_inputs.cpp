@@ -1,8 +1,9 @@
+#include "ui/picture_inputs.h"
+
 #include <cstdint>
 
 #include "ephemeris/calendar.h"
 #include "ephemeris/numeric_text.h"
-#include "ephemeris/picture_command.h"
 
 namespace selvarin {
 
@@ -87,13 +88,6 @@ bool validate_picture_inputs(WindowServices& window, PictureFieldValues& values,
   window.show_message_box(failure.message, kMessageBoxExclamationOk, kErrorTitle);
   window.set_focus(failure.focus);
   return false;
-}
-
-void picture_disc(int width, int height, std::int16_t& centre_x, std::int16_t& centre_y,
-                  std::int16_t& disc_radius) {
-  if (!nearest_int16(width / 2.0, centre_x)) centre_x = 0;
-  if (!nearest_int16(height / 2.0, centre_y)) centre_y = 0;
-  if (!nearest_int16(height / 2.0 - 50, disc_radius)) disc_radius = 0;
 }
 
 }  // namespace selvarin

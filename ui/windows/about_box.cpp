@@ -1,11 +1,11 @@
-#include "ui/about_box.h"
+#include "ui/windows/about_box.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/window_look.h"
+#include "ui/windows/window_look.h"
 #include "ui/startup.h"
 
 namespace selvarin {

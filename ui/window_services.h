@@ -1,12 +1,14 @@
 #pragma once
-// What the picture command and the renderer ask of the main window: field
+// What the picture command and the input rules ask of the main window: field
 // texts, option states, focus, the modal message box, the mouse pointer, the
-// progress bar, the picture button and the picture box. The Qt window
-// implements it; tests use a double.
+// progress bar, the picture button and the picture box. The progress bar is
+// also what the renderer reports to. The Qt window implements it, the
+// developer tools a command-line window, and tests use a double.
 
 #include <string>
 
 #include "render/picture_surface.h"
+#include "render/render_progress.h"
 
 namespace selvarin {
 
@@ -28,7 +30,7 @@ enum class MousePointer : int { default_pointer = 0, hourglass = 11 };
 // Style of the error box: the exclamation icon with an OK button only.
 inline constexpr int kMessageBoxExclamationOk = 48;
 
-class WindowServices {
+class WindowServices : public RenderProgress {
  public:
   virtual ~WindowServices() = default;
 
@@ -43,8 +45,8 @@ class WindowServices {
                                 const std::string& title) = 0;
   // Shown over every window of the program until changed.
   virtual void set_mouse_pointer(MousePointer pointer) = 0;
-  // ProgressBar.Value, a whole number 0 to 27; the bar shows it at once.
-  virtual void set_progress_value(double value) = 0;
+  // set_progress_value (of RenderProgress): ProgressBar.Value, a whole
+  // number 0 to kProgressMaximum; the bar shows it at once.
   // Enables or disables btn_picture ("Show pi&cture").
   virtual void set_picture_button_enabled(bool enabled) = 0;
   // The picture box's persistent image (ShowPicture); its size is the

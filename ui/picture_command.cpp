@@ -1,8 +1,18 @@
-#include "ephemeris/picture_command.h"
+#include "ui/picture_command.h"
 
+#include "ephemeris/numeric_text.h"
+#include "ephemeris/observing_geometry.h"
 #include "render/draw_moon_picture.h"
+#include "ui/picture_inputs.h"
 
 namespace selvarin {
+
+void picture_disc(int width, int height, std::int16_t& centre_x, std::int16_t& centre_y,
+                  std::int16_t& disc_radius) {
+  if (!nearest_int16(width / 2.0, centre_x)) centre_x = 0;
+  if (!nearest_int16(height / 2.0, centre_y)) centre_y = 0;
+  if (!nearest_int16(height / 2.0 - 50, disc_radius)) disc_radius = 0;
+}
 
 void make_moon_picture(WindowServices& window) {
   PictureFieldValues values;
@@ -25,7 +35,10 @@ void make_moon_picture(WindowServices& window) {
                                 window.option_selected(OptionButton::opn_lat_S), geometry,
                                 time_scales);
   geometry.star_pa = values.pos_angle;
-  draw_moon_picture(geometry, picture, window);
+  const PictureOrientation orientation = window.option_selected(OptionButton::opt_north)
+                                               ? PictureOrientation::north_up
+                                               : PictureOrientation::south_up;
+  draw_moon_picture(geometry, orientation, picture, window);
 
   window.refresh_picture();
   window.set_progress_value(0);

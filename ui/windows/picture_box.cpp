@@ -1,4 +1,4 @@
-#include "ui/picture_box.h"
+#include "ui/windows/picture_box.h"
 
 #include <QImage>
 #include <QPainter>

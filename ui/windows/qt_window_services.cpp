@@ -1,4 +1,4 @@
-#include "ui/qt_window_services.h"
+#include "ui/windows/qt_window_services.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "ui/collect_form.h"
-#include "ui/picture_box.h"
+#include "ui/windows/collect_form.h"
+#include "ui/windows/picture_box.h"
 
 namespace selvarin {
 

@@ -2,7 +2,7 @@
 // The window services of the main window in Qt: what the picture command and
 // the renderer read from and do to CollectForm.
 
-#include "render/window_services.h"
+#include "ui/window_services.h"
 
 namespace selvarin {
 

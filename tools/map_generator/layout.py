@@ -1,0 +1,112 @@
+"""Reads map_layout.txt, the facts of the map stream's layout."""
+from collections import defaultdict
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LAYOUT_PATH = os.path.join(HERE, "map_layout.txt")
+
+
+def parse_counts(tokens):
+    """'2-4:13' -> ((2, 4), 13); '5:54' -> ((5, 5), 54)."""
+    out = []
+    for t in tokens:
+        k, n = t.split(":")
+        lo, _, hi = k.partition("-")
+        out.append(((int(lo), int(hi or lo)), int(n)))
+    return out
+
+
+class Layout:
+    def __init__(self, path=LAYOUT_PATH):
+        self.records = {}          # start -> (kind, count or None, closed True/False/None)
+        self.stretches = []        # (first, last, records or None, pairs or None, note)
+        self.counts = []           # (first, last, [((lo, hi), n)])
+        self.bands = []            # (first, last, lo, hi)
+        self.no_start = []
+        self.closed_total = []     # (first, last, n)
+        self.extents = {}          # start -> (lon_min, lon_max, lat_min, lat_max)
+        self.holds = defaultdict(list)
+        self.simple = set()
+        self.values = {}           # position -> text
+        self.grids = {}            # position -> (x, y)
+        self.zeros = []            # (first, last, total, lon or None, lat or None)
+        self.whole_listed = []
+        self.whole_nonzero_listed = []
+        self.canonical_lat = {}
+        self.canonical_lon = {}
+        self.seeds = []            # (pos, x, y, outline)
+        self.relations = []        # (first, last, outline, inside, across, outside)
+        self.seedless = []
+        self.far_points = []
+        self.farthest = []
+        self.encloses = defaultdict(list)
+        self.near_outline = []     # (x, y, lo, hi)
+        self.progress = []
+        self.progress_pending = []
+        self.pending = []
+        self.ends_on = {}          # start -> the pair index its last pair repeats
+        for raw in open(path, encoding="utf-8"):
+            line = raw.split("#", 1)[0].split()
+            if not line:
+                continue
+            d, a = line[0], line[1:]
+            num = lambda t: None if t == "-" else int(t)
+            if d == "record":
+                closed = {"closed": True, "open": False}.get(a[3]) if len(a) > 3 else None
+                self.records[int(a[0])] = (int(a[1]), num(a[2]), closed)
+            elif d == "stretch":
+                self.stretches.append((int(a[0]), int(a[1]), num(a[2]), num(a[3])))
+            elif d == "counts":
+                self.counts.append((int(a[0]), int(a[1]), parse_counts(a[2:])))
+            elif d == "band":
+                self.bands.append(tuple(int(t) for t in a))
+            elif d == "no_start":
+                self.no_start.append((int(a[0]), int(a[1])))
+            elif d == "closed_total":
+                self.closed_total.append(tuple(int(t) for t in a))
+            elif d == "extent":
+                self.extents[int(a[0])] = tuple(float(t) for t in a[1:])
+            elif d == "holds":
+                self.holds[int(a[0])].append((int(a[1]), int(a[2])))
+            elif d == "simple":
+                self.simple.add(int(a[0]))
+            elif d == "value":
+                self.values[int(a[0])] = a[1]
+            elif d == "grid":
+                self.grids[int(a[0])] = (int(a[1]), int(a[2]))
+            elif d == "zeros":
+                self.zeros.append((int(a[0]), int(a[1]), int(a[2]),
+                                   int(a[3]) if len(a) > 3 else None,
+                                   int(a[4]) if len(a) > 4 else None))
+            elif d == "whole_listed":
+                self.whole_listed.append((int(a[0]), int(a[1])))
+            elif d == "whole_nonzero_listed":
+                self.whole_nonzero_listed.append((int(a[0]), int(a[1])))
+            elif d == "canonical_lat":
+                self.canonical_lat[int(a[0])] = a[1]
+            elif d == "canonical_lon":
+                self.canonical_lon[(int(a[0]), int(a[1]))] = a[2]
+            elif d == "seed":
+                self.seeds.append(tuple(int(t) for t in a[:4]))
+            elif d == "relation":
+                self.relations.append(tuple(int(t) for t in a))
+            elif d == "seedless":
+                self.seedless.append((int(a[0]), int(a[1])))
+            elif d == "far_points":
+                self.far_points.append(tuple(int(t) for t in a))
+            elif d == "farthest":
+                self.farthest.append((int(a[0]), int(a[1]), float(a[2])))
+            elif d == "encloses":
+                self.encloses[int(a[0])].append((int(a[1]), int(a[2])))
+            elif d == "near_outline":
+                self.near_outline.append(tuple(int(t) for t in a))
+            elif d == "progress":
+                self.progress.append((int(a[0]), int(a[1])))
+            elif d == "progress_pending":
+                self.progress_pending.append((int(a[0]), int(a[1])))
+            elif d == "ends_on":
+                self.ends_on[int(a[0])] = int(a[1])
+            elif d == "pending":
+                self.pending.append((int(a[0]), int(a[1])))
+            else:
+                raise ValueError("unknown directive " + d)

@@ -1,0 +1,148 @@
+"""The mare borders: the dark areas of the albedo map on the grid, cut to the
+extents of the map's first twelve outlines."""
+import math
+
+import numpy as np
+from scipy import ndimage
+
+import grid
+import lunar_sources
+
+THRESHOLD = 84.0      # albedo (0..255) at the histogram valley between maria and highlands
+SPECK = 8             # dark specks and bright holes below this many cells are dropped
+EIGHT = np.ones((3, 3), bool)
+
+
+def dark_mask(albedo):
+    m = np.nan_to_num(albedo, nan=999.0) < THRESHOLD
+    lab, n = ndimage.label(m, structure=EIGHT)
+    sizes = ndimage.sum(m, lab, range(n + 1))
+    m = np.isin(lab, [i for i in range(1, n + 1) if sizes[i] >= SPECK])
+    bright = ~m & grid.INSIDE
+    lab, n = ndimage.label(bright)
+    sizes = ndimage.sum(bright, lab, range(n + 1))
+    m |= np.isin(lab, [i for i in range(1, n + 1) if sizes[i] < SPECK])
+    return m & grid.INSIDE
+
+
+def box_mask(ext):
+    lo1, lo2, la1, la2 = ext
+    r2 = np.vectorize(lambda v: grid.round2(float(v)) if not math.isnan(v) else np.nan)
+    lon = r2(grid.LON)
+    lat = r2(grid.LAT)
+    with np.errstate(invalid="ignore"):
+        return grid.INSIDE & (lon >= lo1) & (lon <= lo2) & (lat >= la1) & (lat <= la2)
+
+
+def component_at(mask, p, structure=EIGHT):
+    lab, n = ndimage.label(mask, structure=structure)
+    v = lab[p[1] + grid.R, p[0] + grid.R]
+    return lab == v if v else np.zeros_like(mask)
+
+
+def largest(mask, structure=EIGHT):
+    lab, n = ndimage.label(mask, structure=structure)
+    if n == 0:
+        return mask
+    sizes = ndimage.sum(mask, lab, range(n + 1))
+    return lab == int(np.argmax(sizes[1:]) + 1)
+
+
+def set_pt(mask, p, v=True):
+    mask[p[1] + grid.R, p[0] + grid.R] = v
+
+
+def get_pt(mask, p):
+    return bool(mask[p[1] + grid.R, p[0] + grid.R])
+
+
+def line_points(a, b):
+    n = max(abs(b[0] - a[0]), abs(b[1] - a[1]))
+    return [(round(a[0] + (b[0] - a[0]) * i / n), round(a[1] + (b[1] - a[1]) * i / n))
+            for i in range(n + 1)] if n else [a]
+
+
+def reach_extents(mask, ext, box, avoid=None):
+    """Adds to the mask, inside its box, a point on each bound of the extent
+    (and a path to it) where the mask does not reach that bound yet. Returns
+    the extreme points, one for each of lon_min, lon_max, lat_min, lat_max."""
+    lo1, lo2, la1, la2 = ext
+    extremes = []
+    pts = grid.mask_to_points(mask)
+    boxpts = grid.mask_to_points(box)
+    for key, target in ((0, lo1), (0, lo2), (1, la1), (1, la2)):
+        val = lambda p: grid.round2(grid.lonlat(p)[key])
+        hits = [p for p in pts if val(p) == target]
+        if not hits:
+            cands = [p for p in boxpts if val(p) == target]
+            ranked = sorted(((min(math.hypot(c[0] - q[0], c[1] - q[1]) for q in pts), c) for c in cands))
+            done = False
+            for _, c in ranked:
+                q = min(pts, key=lambda q: (math.hypot(c[0] - q[0], c[1] - q[1]), q))
+                path = line_points(q, c)
+                if all(get_pt(box, r) and (avoid is None or not get_pt(avoid, r)) for r in path):
+                    for r in path:
+                        set_pt(mask, r)
+                        pts.add(r)
+                    done = True
+                    break
+            if not done:
+                raise RuntimeError(f"no grid point reaches {target}")
+            hits = [c]
+        # the outermost hit, so the bound is a corner of the traced border
+        extremes.append(sorted(hits)[0])
+    return extremes
+
+
+def attach(mask, p):
+    """Puts p in the mask, joined to its nearest point by a straight path."""
+    if get_pt(mask, p):
+        return
+    pts = grid.mask_to_points(mask)
+    q = min(pts, key=lambda q: (math.hypot(p[0] - q[0], p[1] - q[1]), q))
+    for r in line_points(q, p):
+        set_pt(mask, r)
+
+
+def force_extreme(mask, p, key, sign):
+    """Makes p the one point of the mask farthest in longitude (key 0) or
+    latitude (key 1), toward sign."""
+    v = grid.lonlat(p)[key]
+    with np.errstate(invalid="ignore"):
+        beyond = sign * (grid.LON if key == 0 else grid.LAT) >= sign * v - 1e-12
+    mask &= ~beyond
+    attach(mask, p)
+    keep = component_at(mask, p)
+    mask &= keep
+
+
+def settle_seeds(mask, own, others, radius=2, inside=None):
+    """Keeps every seed well inside or well outside the mask: the seeds of the
+    mask's own outline with their surroundings inside it, any other seed with
+    its surroundings wholly on the side where most of them lie."""
+    def disc(p):
+        return [(p[0] + dx, p[1] + dy) for dx in range(-radius, radius + 1)
+                for dy in range(-radius, radius + 1) if dx * dx + dy * dy <= radius * radius + 1]
+    for p in own:
+        for q in disc(p):
+            set_pt(mask, q)
+    for p in others:
+        d = disc(p)
+        side = inside if inside is not None else sum(get_pt(mask, q) for q in d) * 2 > len(d)
+        for q in d:
+            set_pt(mask, q, side)
+
+
+def clear_points(mask, forbidden, trace):
+    """Drops forbidden grid points from the mask's border: a forbidden point on
+    the traced border leaves the mask (or, outside it, its border neighbours do)."""
+    for _ in range(20):
+        chain = trace(mask)
+        bad = [p for p in chain if p in forbidden]
+        if not bad:
+            return chain
+        for p in bad:
+            set_pt(mask, p, False)
+        keep = largest(mask)
+        mask &= keep
+    raise RuntimeError("forbidden points stay on the border")

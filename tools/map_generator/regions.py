@@ -1,0 +1,85 @@
+"""Where the records of each stretch lie: boxes of map longitude and latitude
+(degrees) for the record centres, after the order of the stream."""
+
+# (first start, last start, lon_lo, lon_hi, lat_lo, lat_hi, note)
+STRETCHES = [
+    (8015, 8190, 50, 74, -8, 34, "outlines near the limb on the Oceanus Procellarum side"),
+    (8191, 9230, -75, 75, -60, 60, "the larger outlines of the near side"),
+    (9231, 9516, -6.5, 6.7, 7, 28, "north of the centre"),
+    (9517, 9754, -11.6, 2.3, -9, 7, "around the centre"),
+    (9641, 9641, -5, 5, 25, 35, "a stroke north of the centre"),
+    (9755, 9874, -60, 60, 37, 54, "the north"),
+    (9875, 9978, -62, -39, 28, 42, "north-east"),
+    (9979, 9979, -60, 60, 40, 50, "the north"),
+    (9989, 9989, -12, -5, -22, -14, "south of the centre"),
+    (11975, 11975, -42, -28, 24, 36, "north-east"),
+    (10009, 10400, -62, -33.6, 4.7, 41.1, "north-east"),
+    (10401, 10560, -19.8, 3.6, 2, 45.7, "north centre"),
+    (10561, 10753, 14.4, 22.7, 4.2, 13.4, "west"),
+    (10754, 10800, -38.6, 8, -32.4, -0.2, "south of the equator"),
+    (10801, 10900, -62, -33.6, 4.7, 41.1, "north-east"),
+    (10901, 11974, -38.6, 8, -32.4, -0.2, "south of the equator"),
+    (12003, 12044, -42, -31, 22, 31, "north-east"),
+    (12045, 12336, -25, 3, -34, -14, "southern highlands"),
+    (12337, 12378, 46, 56, -28, -20, "far toward Procellarum"),
+    (12379, 12596, -25, 3, -34, -14, "southern highlands"),
+    (12597, 12597, -42, -31, 22, 31, "north-east"),
+    (12598, 12740, -25, 3, -34, -14, "southern highlands"),
+    (12741, 13999, -48, 34, -51, -23, "southern highlands"),
+    (14023, 14490, -9, 39, -64, -22, "the south"),
+    (14491, 15070, -68, 58, -58, -8, "south of the equator"),
+    (15071, 15234, -60, 60, 25, 54, "the north"),
+    (15235, 15296, -13, 25, 37, 53, "strokes in the north"),
+    (15297, 15384, 28, 42, 39, 53, "the north-west"),
+    (15385, 15556, -58, -42, 7, 47, "toward Mare Crisium"),
+    (15557, 15610, -7, -3, 59, 66, "the far north"),
+    (15611, 15838, -32, 0, -62, -51, "the far south"),
+    (15839, 16018, 38, 59, -30, 8, "toward Procellarum"),
+    (16019, 16040, 15, 75, -75, -28, "south-west"),
+    (16041, 16268, -75, -50, -42, -5, "toward Crisium in the south"),
+    (16269, 16320, -75, 75, -65, 65, "between the regions"),
+    (16321, 16356, -75, 75, 25, 70, "the north"),
+    (16357, 16504, -35, 8, -42, 16, "the centre and south"),
+    (16505, 16650, -35, 8, -42, 16, "the centre and south"),
+    (16651, 16674, 8, 30, -18, 16, "west of the centre"),
+    (16675, 16698, 15, 75, -75, -28, "south-west"),
+    (16699, 16718, 8, 30, -18, 16, "west of the centre"),
+    (16719, 16748, -75, 75, -65, 65, "between the regions"),
+    (16749, 16782, -60, -15, -75, -42, "the far south-east"),
+    (16783, 16812, -75, 75, -65, 65, "between the regions"),
+    (16813, 16872, 15, 75, -75, -28, "south-west"),
+    (16873, 16940, -35, 8, -42, 16, "the centre and south"),
+    (16941, 16968, -75, 75, 25, 70, "the north"),
+    (16969, 17008, -35, 8, -42, 16, "the centre and south"),
+    (17009, 17058, -60, -15, -75, -42, "the far south-east"),
+    (17059, 17124, -35, 8, -42, 16, "the centre and south"),
+    (17125, 17230, 15, 75, -75, -28, "south-west"),
+    (17231, 17258, -75, -50, -42, -5, "toward Crisium in the south"),
+    (17259, 17304, -75, 75, 25, 70, "the north"),
+    (17305, 17328, -75, -50, -42, -5, "toward Crisium in the south"),
+    (17329, 17526, -60, -15, -75, -42, "the far south-east"),
+    (17527, 17542, -75, -50, -42, -5, "toward Crisium in the south"),
+    (17543, 17632, -60, -15, -75, -42, "the far south-east"),
+    (17633, 17928, 8, 30, -18, 16, "west of the centre"),
+    (17929, 17976, -35, 8, -42, 16, "the centre and south"),
+    (17977, 18000, -53, -35, 27, 31, "strokes in the north-east"),
+    (18001, 18084, -62, -30, 18, 39, "strokes in the north-east"),
+    (18085, 18474, -75, 10, -35, 35, "within 35 degrees of the equator"),
+    (18475, 18672, -67, -4, -54, -3, "the south-east"),
+    (18673, 18746, -2, 17, -49, -31, "the south"),
+    (18747, 18818, -69, -14, -59, -5, "the south-east"),
+    (18819, 19234, 2, 67, -61, 5, "the south-west"),
+    (19235, 19254, -35, -12, -62, -56, "the far south"),
+    (19255, 19366, -7, 51, 57, 67, "the far north"),
+    (19367, 19422, -65, -16, -48, 33, "toward Crisium"),
+]
+
+
+def region_for(start):
+    """The last matching stretch wins, so single records override their run."""
+    best = None
+    for f, l, lo1, lo2, la1, la2, note in STRETCHES:
+        if f <= start <= l:
+            if best is None or (l - f) <= (best[1] - best[0]):
+                best = (f, l, lo1, lo2, la1, la2, note)
+    return best or (start, start, -75, 75, -70, 70, "the near side")

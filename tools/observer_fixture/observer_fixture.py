@@ -1,0 +1,151 @@
+"""Writes tests/ephemeris/observer_fixture.h: what observers east and west,
+north and south see of the Moon at a few fixed instants, from ERFA and the
+IAU rotation model of the Moon, for the end-to-end test of
+compute_moon_picture_geometry. Not part of the build; its output is committed.
+
+    apt-get install python3-erfa python3-numpy
+    /usr/bin/python3 tools/observer_fixture/observer_fixture.py
+
+For each row, with UT1 taken equal to UTC (|UT1 - UTC| < 0.9 s, 0.004 degree
+of the Earth's turn) and TT = UTC + leap seconds + 32.184 s (eraUtctai,
+eraTaitt):
+- the Moon: eraMoon98, geocentric GCRS (worst 18.3 arcsec in direction and
+  31.7 km in position against ELP/MPP02, 1950-2100, by its own notes);
+- the observer: eraGd2gc on WGS84, turned into the GCRS by eraC2t06a (polar
+  motion 0);
+- the Moon's body axes: the IAU WGCCRE 2009 mean-Earth model
+  (tools/libration_fit/iau.py, Archinal et al. 2011), about 5 arcsec from
+  DE405;
+- lib_lon, lib_lat: selenographic longitude (east, toward Mare Crisium, +) and
+  latitude of the direction from the Moon's centre to the observer, in that
+  mean-Earth frame;
+- axis_pa: position angle of the Moon's north pole seen from the observer,
+  from the north of the true equator of date (eraPnm06a);
+- bright_limb_pa: position angle, at the observer's Moon, of the apparent
+  geocentric Sun (eraEpv00 with annual aberration, eraAb), the usual
+  definition of the midpoint of the bright limb;
+- illum_fraction: (1 + cos i) / 2 with i the angle Sun-Moon-Earth of the
+  geometric vectors;
+- moon_ra, moon_dec: the geocentric Moon in the true equator and equinox of
+  date (no annual aberration: the Moon moves with the Earth).
+"""
+
+import math
+import os
+import sys
+
+import erfa
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "libration_fit"))
+import iau  # noqa: E402
+
+OUTPUT = os.path.join(HERE, "..", "..", "tests", "ephemeris", "observer_fixture.h")
+
+# name; UT year, month, day, hour, minute; longitude degrees, minutes, E|W;
+# latitude degrees, minutes, N|S; altitude (m). Instants from 1972 on (UTC
+# with leap seconds) with the Moon between 40 and 150 degrees from the Sun,
+# where the bright limb is well defined.
+ROWS = [
+    ("150 E 33 S, 1992 April 12", (1992, 4, 12, 0, 0), (150, 0, "E"), (33, 0, "S"), 0),
+    ("150 W 33 N, 1992 April 12", (1992, 4, 12, 0, 0), (150, 0, "W"), (33, 0, "N"), 0),
+    ("18 30 E 33 56 S, 2008 November 5", (2008, 11, 5, 18, 0), (18, 30, "E"), (33, 56, "S"), 0),
+    ("155 28 W 19 49 N at 4200 m, 1977 March 15", (1977, 3, 15, 6, 0), (155, 28, "W"),
+     (19, 49, "N"), 4200),
+    ("139 45 E 35 41 N, 1988 August 20", (1988, 8, 20, 3, 0), (139, 45, "E"), (35, 41, "N"), 40),
+    ("70 40 W 33 27 S at 520 m, 2003 May 9", (2003, 5, 9, 23, 30), (70, 40, "W"), (33, 27, "S"),
+     520),
+]
+
+
+def unit(v):
+    return v / np.linalg.norm(v)
+
+
+def position_angle(direction, at):
+    """Position angle (degrees, [0, 360)) of a direction at the sky point at,
+    both in the true equator of date, from north through east."""
+    pole = np.array([0.0, 0.0, 1.0])
+    north = unit(pole - np.dot(pole, at) * at)
+    east = unit(np.cross(pole, at))
+    return math.degrees(math.atan2(np.dot(direction, east), np.dot(direction, north))) % 360
+
+
+def observe(instant, lon_deg_east, lat_deg, altitude):
+    utc1, utc2 = erfa.dtf2d("UTC", *instant, 0.0)
+    tt1, tt2 = erfa.taitt(*erfa.utctai(utc1, utc2))
+    celestial_to_terrestrial = erfa.c2t06a(tt1, tt2, utc1, utc2, 0.0, 0.0)
+    true_of_date = erfa.pnm06a(tt1, tt2)
+
+    observer = celestial_to_terrestrial.T @ erfa.gd2gc(
+        1, math.radians(lon_deg_east), math.radians(lat_deg), altitude)
+    moon = erfa.moon98(tt1, tt2)[0] * erfa.DAU
+    earth_helio, earth_bary = erfa.epv00(tt1, tt2)
+    sun = -earth_helio[0] * erfa.DAU
+    v = earth_bary[1] * erfa.DAU / erfa.DAYSEC / erfa.CMPS
+    sun_apparent = erfa.ab(unit(sun), v, np.linalg.norm(sun) / erfa.DAU,
+                           math.sqrt(1 - np.dot(v, v)))
+    body = iau.matrices(tt1 + tt2)[0]
+
+    to_observer = body @ unit(observer - moon)
+    topo_moon = unit(true_of_date @ (moon - observer))
+    geo_moon = unit(true_of_date @ moon)
+    lunar_pole = true_of_date @ body.T @ np.array([0.0, 0.0, 1.0])
+    sun_of_date = unit(true_of_date @ sun_apparent)
+    phase_angle = math.acos(np.dot(unit(sun - moon), unit(-moon)))
+    return {
+        "lib_lon": math.degrees(math.atan2(to_observer[1], to_observer[0])),
+        "lib_lat": math.degrees(math.asin(to_observer[2])),
+        "axis_pa": position_angle(lunar_pole, topo_moon),
+        "illum_fraction": (1 + math.cos(phase_angle)) / 2,
+        "bright_limb_pa": position_angle(sun_of_date, topo_moon),
+        "moon_ra": math.degrees(math.atan2(geo_moon[1], geo_moon[0])) % 360,
+        "moon_dec": math.degrees(math.asin(geo_moon[2])),
+    }
+
+
+def main():
+    lines = [
+        "#pragma once",
+        "// Generated by tools/observer_fixture/observer_fixture.py; do not edit.",
+        f"// ERFA {erfa.__version__} (pyerfa): eraMoon98 Moon, eraEpv00 Sun, eraPnm06a true",
+        "// equator of date, eraC2t06a and eraGd2gc (WGS84) observer; the Moon's axes from",
+        "// the IAU WGCCRE 2009 mean-Earth model. UT1 = UTC, TT from the leap seconds.",
+        "// Angles in degrees: lib_lon (+ toward Mare Crisium) and lib_lat of the",
+        "// observer's sub-point in the mean-Earth frame, axis_pa and bright_limb_pa",
+        "// from the north of date, illum_fraction 0 to 1, the geocentric apparent",
+        "// moon_ra [0, 360) and moon_dec.",
+        "",
+        '#include "ephemeris/observing_geometry.h"',
+        "",
+        "namespace selvarin::testing {",
+        "",
+        "struct ObserverFixtureRow {",
+        "  const char* name;",
+        "  PictureFieldValues fields;  // position angle 0",
+        "  bool lon_east, lat_south;",
+        "  double lib_lon, lib_lat, axis_pa, illum_fraction, bright_limb_pa, moon_ra, moon_dec;",
+        "};",
+        "",
+        "inline const ObserverFixtureRow kObserverFixture[] = {",
+    ]
+    for name, instant, (lon_d, lon_m, ew), (lat_d, lat_m, ns), altitude in ROWS:
+        lon = (lon_d + lon_m / 60) * (1 if ew == "E" else -1)
+        lat = (lat_d + lat_m / 60) * (1 if ns == "N" else -1)
+        o = observe(instant, lon, lat, altitude)
+        y, mo, d, h, mi = instant
+        lines.append(f'    {{"{name}",')
+        lines.append(f"     {{{y}, {mo}, {d}, {h}, {mi}, {lon_d}, {lon_m}, {lat_d}, {lat_m}, "
+                     f"{altitude}, 0}},")
+        lines.append(f"     {'true' if ew == 'E' else 'false'}, {'true' if ns == 'S' else 'false'},")
+        lines.append("     " + ", ".join(f"{o[k]:.6f}" for k in (
+            "lib_lon", "lib_lat", "axis_pa", "illum_fraction", "bright_limb_pa", "moon_ra",
+            "moon_dec")) + "},")
+    lines += ["};", "", "}  // namespace selvarin::testing", ""]
+    with open(OUTPUT, "w") as out:
+        out.write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,25 @@
+#pragma once
+// The picture command: the one request of the program. It checks the eleven
+// fields of the main window (picture_inputs.h), prepares the picture box,
+// runs the ephemeris stages and hands their geometry to the renderer.
+
+#include <cstdint>
+
+#include "ui/picture_inputs.h"
+#include "ui/window_services.h"
+
+namespace selvarin {
+
+// The disc of a drawable width x height (pixels): centre at nearest(W / 2),
+// nearest(H / 2), radius nearest(H / 2 - 50), ties to even. A value beyond
+// 16 bits gives 0.
+void picture_disc(int width, int height, std::int16_t& centre_x, std::int16_t& centre_y,
+                  std::int16_t& disc_radius);
+
+// The click of "Show pi&cture": checks, set-up (hourglass, disc, copy mode,
+// clear, refresh), the stages, draw_moon_picture in the orientation of
+// opt_north, then the reset (refresh, progress 0, picture button disabled,
+// focus on the year, default pointer).
+void make_moon_picture(WindowServices& window);
+
+}  // namespace selvarin

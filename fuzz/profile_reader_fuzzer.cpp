@@ -2,8 +2,8 @@
 // Besides crashes and sanitizer reports it checks the properties the window
 // relies on: the number reader never gives a NaN, an update of one key reads
 // back and leaves another section's key alone, and a restored value's text
-// reads back as the same number. For about one input in five the bytes are
-// also put at the settings path, as a regular file or as one of the things
+// reads back as the same number. For one input in eight the bytes are also
+// put at the settings path, as a regular file or as one of the things
 // that are not one (a file past the size limit, a directory, a FIFO, a link
 // to /dev/zero), read there by start-up's own reader and written by the save
 // command: a regular file reads as its text does and a save of it reads back;
@@ -45,18 +45,20 @@ const std::filesystem::path& settings_folder() {
 
 enum class PathKind { none, regular, over_limit, directory, fifo, link_to_dev_zero };
 
-// What the bits 3 to 7 of the first byte (0 to 31) put at the settings path.
-// Most inputs put nothing there and test the text readers alone, which keeps
-// the run short: the file operations cost several times the rest.
-PathKind path_kind(std::uint8_t selector) {
-  switch (selector) {
-    case 0:
-    case 1: return PathKind::regular;
-    case 2: return PathKind::over_limit;
-    case 3: return PathKind::directory;
-    case 4: return PathKind::fifo;
-    case 5: return PathKind::link_to_dev_zero;
-    default: return PathKind::none;
+// What stands at the settings path for an input. The file operations cost
+// several times the rest, so one input in eight, chosen by a hash of all its
+// bytes (so that no corpus can lean to them), puts anything there; its first
+// byte's bits 3 to 5 then choose what.
+PathKind path_kind(std::string_view bytes) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (char c : bytes) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  if (hash % 8 != 0) return PathKind::none;
+  switch (bytes.empty() ? 0 : (static_cast<std::uint8_t>(bytes[0]) >> 3) % 8) {
+    case 4: return PathKind::over_limit;
+    case 5: return PathKind::directory;
+    case 6: return PathKind::fifo;
+    case 7: return PathKind::link_to_dev_zero;
+    default: return PathKind::regular;
   }
 }
 
@@ -89,9 +91,9 @@ double setting_of_text(std::string_view text, std::string_view section, std::str
   return selvarin::numeric_value_of_text(std::string_view(stored).substr(0, 4));
 }
 
-void check_settings_path(std::string_view file_text, std::uint8_t selector, std::string_view value) {
+void check_settings_path(std::string_view bytes, std::string_view file_text, std::string_view value) {
   const std::filesystem::path path = selvarin::settings_file_path(settings_folder());
-  const PathKind kind = path_kind(selector);
+  const PathKind kind = path_kind(bytes);
   if (kind == PathKind::none) return;
   make_path(path, kind, file_text);
   struct stat before;
@@ -173,6 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
   check(!file.starts_with(kMark) || updated.starts_with(kMark));
 
-  check_settings_path(file, size > 0 ? static_cast<std::uint8_t>(data[0] >> 3) : 0, value);
+  check_settings_path(bytes, file, value);
   return 0;
 }

@@ -31,6 +31,14 @@ void filter_digit_key(std::uint16_t& key_code) {
   if (!digit && key_code != kBackspaceCode) key_code = 0;
 }
 
+bool pasted_text_passes(std::u16string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) {
+           std::uint16_t code = c;
+           filter_digit_key(code);
+           return code != 0 && code != kBackspaceCode;
+         });
+}
+
 void update_show_picture_button(WindowServices& window) {
   window.set_picture_button_enabled(all_filled(window, kAllFields.begin(), kAllFields.end()));
 }

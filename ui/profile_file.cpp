@@ -1,18 +1,26 @@
 #include "ui/profile_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace selvarin {
 
 namespace {
+
+// The UTF-8 byte-order mark that some editors put at the start of a text file.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view byte_order_mark_of(std::string_view text) {
+  return text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark : std::string_view();
+}
 
 // One line of the text: [begin, content_end) is its text without the line
 // ending, [content_end, end) the ending itself ("\n", "\r\n" or nothing for an
@@ -110,24 +118,185 @@ KeyPlace find_key(std::string_view text, const std::vector<TextLine>& lines,
   return place;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return contents;
+// A file descriptor closed at the end of its scope; -1 when opening failed.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now; false when the close reported an error.
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// A read profile file with the status of what was read (valid when read).
+struct FileRead {
+  ProfileFile file;
+  struct stat status {};
+};
+
+FileRead read_regular_file(const std::filesystem::path& path) {
+  FileRead r;
+  r.file.status = ProfileFileStatus::unreadable;
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) r.file.status = ProfileFileStatus::missing;
+    return r;
+  }
+  if (::fstat(fd.get(), &r.status) != 0 || !S_ISREG(r.status.st_mode) ||
+      r.status.st_size < 0 || static_cast<std::size_t>(r.status.st_size) > kProfileFileLimit)
+    return r;
+  // Up to one byte past the limit, so that a file grown since fstat is caught.
+  std::string contents(static_cast<std::size_t>(r.status.st_size) + 1, '\0');
+  std::size_t length = 0;
+  while (length <= kProfileFileLimit) {
+    if (length == contents.size()) contents.resize(std::min(2 * length, kProfileFileLimit + 1));
+    ssize_t n = ::read(fd.get(), contents.data() + length, contents.size() - length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return r;
+    }
+    if (n == 0) break;
+    length += static_cast<std::size_t>(n);
+  }
+  if (length > kProfileFileLimit) return r;
+  contents.resize(length);
+  r.file = {ProfileFileStatus::read, std::move(contents)};
+  return r;
 }
 
-bool write_all(int fd, std::string_view data) {
+bool write_all_at(int fd, std::string_view data, off_t offset) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    ssize_t n = ::pwrite(fd, data.data(), data.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     data.remove_prefix(static_cast<std::size_t>(n));
+    offset += n;
   }
   return true;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool may_write(const std::filesystem::path& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The temporary files of a save: "." + file name + "." + the six letters and
+// digits of mkstemp, as in ".Selvarin.ini.a8Kz0Q".
+std::string temp_file_prefix(const std::filesystem::path& file) {
+  return "." + file.filename().string() + ".";
+}
+constexpr std::size_t kTempSuffixLength = 6;
+
+bool is_temp_file_name(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kTempSuffixLength || !name.starts_with(prefix)) return false;
+  for (char c : name.substr(prefix.size()))
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
+// A save holds an exclusive lock on its temporary file from its creation to
+// its rename; the kernel drops the lock when the process ends, killed or not.
+// So a temporary file of this file's name pattern, owned by the user, that
+// can be locked is what a killed save left behind, and is removed. A save
+// under way in another process keeps its lock and its file.
+void remove_stale_temp_files(const std::filesystem::path& dir, const std::filesystem::path& file) {
+  const std::string prefix = temp_file_prefix(file);
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (is_temp_file_name(e->d_name, prefix)) names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  for (const std::string& name : names) {
+    const std::filesystem::path path = dir / name;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened, named;
+    if (fd.get() >= 0 && ::fstat(fd.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+        opened.st_uid == ::geteuid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && same_file(opened, named))
+      ::unlink(path.c_str());
+  }
+}
+
+// Creates and locks a new temporary file beside file; -1 when none could be
+// made. temp_path receives its name.
+int create_locked_temp_file(const std::filesystem::path& dir, const std::filesystem::path& file,
+                            std::string& temp_path) {
+  // A cleaner of another process may take a new file before its lock is
+  // held; the name then no longer leads to it, and a fresh one is made.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    temp_path = (dir / (temp_file_prefix(file) + std::string(kTempSuffixLength, 'X'))).string();
+    int fd = ::mkostemp(temp_path.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat opened, named;
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::lstat(temp_path.c_str(), &named) == 0 && same_file(opened, named))
+      return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+enum class RenameOutcome { written, failed, group_differs };
+
+// Writes contents to a new temporary file beside target, flushes it and
+// renames it over target, then flushes the folder so that the rename itself
+// survives a crash. old: the status of the file replaced, null for a new file.
+RenameOutcome replace_by_rename(const std::filesystem::path& target,
+                                const std::filesystem::path& dir, std::string_view contents,
+                                mode_t mode, const struct stat* old) {
+  std::string temp_path;
+  FileDescriptor fd(create_locked_temp_file(dir, target, temp_path));
+  if (fd.get() < 0) return RenameOutcome::failed;
+  struct stat temp;
+  bool ok = ::fstat(fd.get(), &temp) == 0;
+  if (ok && old && temp.st_gid != old->st_gid && ::fchown(fd.get(), -1, old->st_gid) != 0) {
+    ::unlink(temp_path.c_str());
+    return RenameOutcome::group_differs;
+  }
+  ok = ok && ::fchmod(fd.get(), mode) == 0 && write_all_at(fd.get(), contents, 0) &&
+       ::fsync(fd.get()) == 0 && ::rename(temp_path.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp_path.c_str());
+    return RenameOutcome::failed;
+  }
+  // The new file is in place; a folder that cannot be flushed changes nothing of that.
+  FileDescriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+  return RenameOutcome::written;
+}
+
+// Overwrites the file that was read (old) with contents, then cuts it to
+// their length and flushes it: its inode, owner, links and mode stay.
+bool rewrite_in_place(const std::filesystem::path& target, std::string_view contents,
+                      const struct stat& old) {
+  FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened;
+  // Only the very file that was read: not one put in its place since.
+  if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      !same_file(opened, old))
+    return false;
+  bool ok = write_all_at(fd.get(), contents, 0) &&
+            ::ftruncate(fd.get(), static_cast<off_t>(contents.size())) == 0 &&
+            ::fsync(fd.get()) == 0;
+  return fd.close() && ok;
 }
 
 // Permission bits for a file that does not exist yet: 0666 less the umask.
@@ -141,6 +310,7 @@ mode_t new_file_mode() {
 
 std::optional<std::string> profile_value(std::string_view contents, std::string_view section,
                                          std::string_view key) {
+  contents.remove_prefix(byte_order_mark_of(contents).size());
   auto lines = split_lines(contents);
   KeyPlace place = find_key(contents, lines, section, key);
   if (!place.key_line_index) return std::nullopt;
@@ -155,13 +325,16 @@ std::string profile_with_value(std::string_view contents, std::string_view secti
   // of its own, another key or section. As with a zero-ended text, it ends
   // at the first zero character.
   value = value.substr(0, value.find_first_of(std::string_view("\0\r\n", 3)));
+  const std::string_view mark = byte_order_mark_of(contents);
+  contents.remove_prefix(mark.size());
   auto lines = split_lines(contents);
   std::string_view ending =
       (!lines.empty() && lines.front().end - lines.front().content_end == 2) ? "\r\n" : "\n";
   KeyPlace place = find_key(contents, lines, section, key);
 
   std::string out;
-  out.reserve(contents.size() + section.size() + key.size() + value.size() + 8);
+  out.reserve(mark.size() + contents.size() + section.size() + key.size() + value.size() + 8);
+  out.append(mark);
   if (place.key_line_index) {
     const TextLine& l = lines[*place.key_line_index];
     std::string_view line = contents.substr(l.begin, l.content_end - l.begin);
@@ -190,47 +363,64 @@ std::string profile_with_value(std::string_view contents, std::string_view secti
   return out;
 }
 
+ProfileFile read_profile_file(const std::filesystem::path& file) {
+  return read_regular_file(file).file;
+}
+
 std::optional<std::string> read_profile_string(const std::filesystem::path& file,
                                                std::string_view section, std::string_view key) {
-  auto contents = read_whole_file(file);
-  if (!contents) return std::nullopt;
-  return profile_value(*contents, section, key);
+  ProfileFile read = read_profile_file(file);
+  if (read.status != ProfileFileStatus::read) return std::nullopt;
+  return profile_value(read.contents, section, key);
+}
+
+bool write_profile_section(const std::filesystem::path& file, std::string_view section,
+                           std::span<const ProfileEntry> entries) {
+  // A settings file that is a symbolic link is updated where it points, and
+  // stays a link.
+  struct stat link;
+  const bool through_link = ::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  std::filesystem::path target = file;
+  if (through_link) {
+    std::error_code ec;
+    target = std::filesystem::canonical(file, ec);
+    if (ec) return false;
+  }
+  FileRead old = read_regular_file(target);
+  if (old.file.status == ProfileFileStatus::unreadable) return false;
+  const bool exists = old.file.status == ProfileFileStatus::read;
+  // A read-only file stays as it is. The superuser may write any file, but a
+  // file that no one may write (no write permission bit) is read-only for
+  // the superuser too.
+  if (exists && ((old.status.st_mode & 0222) == 0 || !may_write(target))) return false;
+
+  std::string contents = std::move(old.file.contents);
+  for (const ProfileEntry& e : entries) contents = profile_with_value(contents, section, e.key, e.value);
+
+  std::filesystem::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  remove_stale_temp_files(dir, target);
+  // Replacing the file by another keeps it as it was only for a regular file
+  // with one name, of the user's own, in a folder the user may change; a
+  // file of several names would lose the others, a link its target, a file
+  // of another owner its owner.
+  const bool rename_keeps_file = !exists || (!through_link && old.status.st_nlink == 1 &&
+                                             old.status.st_uid == ::geteuid() && may_write(dir));
+  if (rename_keeps_file) {
+    mode_t mode = exists ? (old.status.st_mode & 07777) : new_file_mode();
+    switch (replace_by_rename(target, dir, contents, mode, exists ? &old.status : nullptr)) {
+      case RenameOutcome::written: return true;
+      case RenameOutcome::failed: return false;
+      case RenameOutcome::group_differs: break;  // the new file could not take the old group
+    }
+  }
+  return exists && rewrite_in_place(target, contents, old.status);
 }
 
 bool write_profile_string(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view value) {
-  std::error_code ec;
-  // A settings file that is a symbolic link is updated where it points.
-  std::filesystem::path target = file;
-  if (std::filesystem::is_symlink(file, ec)) {
-    target = std::filesystem::canonical(file, ec);
-    if (ec) return false;
-  }
-  mode_t mode = new_file_mode();
-  std::string old_contents;
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    auto read = read_whole_file(target);
-    if (!read) return false;  // never replace a file that could not be read
-    old_contents = std::move(*read);
-    mode = st.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    return false;
-  }
-  std::string new_contents = profile_with_value(old_contents, section, key, value);
-
-  std::filesystem::path dir = target.parent_path();
-  std::string temp_name = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(temp_name.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, new_contents) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) {
-    std::filesystem::rename(temp_name, target, ec);
-    ok = !ec;
-  }
-  if (!ok) std::filesystem::remove(temp_name, ec);
-  return ok;
+  const ProfileEntry entry[] = {{key, value}};
+  return write_profile_section(file, section, entry);
 }
 
 }  // namespace selvarin

@@ -5,10 +5,14 @@
 // text after the first '=' with its surrounding blanks removed. Lines before
 // the first section, lines of other sections, comments and blank lines are
 // never interpreted beyond that and are kept byte for byte by every update.
-// Lines may end in LF or CRLF.
+// Lines may end in LF or CRLF. A UTF-8 byte-order mark at the start of the
+// text, as some editors write one, is not part of the first line and is kept
+// by every update.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,15 +34,62 @@ std::optional<std::string> profile_value(std::string_view contents, std::string_
 std::string profile_with_value(std::string_view contents, std::string_view section,
                                std::string_view key, std::string_view value);
 
-// profile_value of the file at path; nothing when the file cannot be read.
+// Largest profile file that is read, bytes: far above any real settings file
+// (thirteen short lines). A longer file reads as missing and is never
+// rewritten, since what could not be read whole must not be replaced.
+inline constexpr std::size_t kProfileFileLimit = std::size_t{1} << 20;
+
+// What reading a profile file found.
+enum class ProfileFileStatus {
+  read,        // contents holds the whole file
+  missing,     // no file (also a symbolic link to nothing)
+  unreadable,  // not a regular file, longer than kProfileFileLimit, or a read failed
+};
+struct ProfileFile {
+  ProfileFileStatus status = ProfileFileStatus::missing;
+  std::string contents;  // the file's bytes when read, else empty
+};
+
+// Reads the whole file at path, following symbolic links. Only a regular file
+// of at most kProfileFileLimit bytes is read: a directory, a FIFO or a device
+// (/dev/zero) is unreadable at once, without waiting for a writer or reading
+// without end. Never throws.
+ProfileFile read_profile_file(const std::filesystem::path& file);
+
+// profile_value of the file at path; nothing when the file is missing or
+// unreadable, as for a missing key.
 std::optional<std::string> read_profile_string(const std::filesystem::path& file,
                                                std::string_view section, std::string_view key);
 
-// Sets one key in the file at path, creating the file when it is missing.
-// The new contents go to a temporary file in the same directory, which then
-// replaces the file by an atomic rename: a crash or a full disk leaves either
-// the old or the new file, never a truncated one. False when anything failed
-// (the file is then unchanged and no temporary file is left behind).
+// One key and its new value.
+struct ProfileEntry {
+  std::string_view key;
+  std::string_view value;
+};
+
+// Sets the keys of entries, in their order, in one section of the file at
+// path, creating the file when it is missing, in a single write: the new
+// contents are those of profile_with_value applied once per entry, so the file
+// never holds some of the keys without the others. False when the write
+// failed; the file is then unchanged (only a rewrite in place that fails
+// part-way, on a full disc, leaves it part written) and no temporary file is
+// left behind. Reports nothing else.
+//
+// Nothing is written to a file that could not be read whole (see
+// read_profile_file) or that is read-only. Where replacing the file keeps it
+// as it was (a regular file with one link, owned by the user, in a folder the
+// user may write to), the contents go to a temporary file beside it, flushed
+// to disk, that replaces it by an atomic rename, and the folder is flushed
+// too: a crash leaves the old or the new file, never a mixture. Otherwise (a
+// symbolic link, several hard links, another owner, a folder without write
+// access, or a new file that cannot take the old file's group) the file is
+// rewritten in place, through the link, once the whole new contents are
+// ready, and flushed to disk. Temporary files that an earlier, killed save
+// left beside the file are removed; those of a save still under way are not.
+bool write_profile_section(const std::filesystem::path& file, std::string_view section,
+                           std::span<const ProfileEntry> entries);
+
+// write_profile_section with one key.
 bool write_profile_string(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view value);
 

@@ -21,10 +21,8 @@ std::string field_text_of(double v) {
   return v == kMissingSetting ? std::string() : text_of_setting_value(v);
 }
 
-void write_flag(const std::filesystem::path& file, std::string_view section,
-                std::string_view key, bool on) {
-  write_profile_string(file, section, key, on ? "1" : "0");
-}
+// The stored text of an option: "1" selected, "0" not.
+std::string_view flag_text(bool on) { return on ? "1" : "0"; }
 
 }  // namespace
 
@@ -86,20 +84,20 @@ RestoredSettings read_startup_settings(const std::filesystem::path& settings_fil
 }
 
 void save_position(const std::filesystem::path& settings_file, const PositionSettings& p) {
-  write_profile_string(settings_file, kPositionSection, "lon_deg", p.lon_deg);
-  write_profile_string(settings_file, kPositionSection, "lon_min", p.lon_min);
-  write_flag(settings_file, kPositionSection, "east", p.east);
-  write_flag(settings_file, kPositionSection, "west", !p.east);
-  write_profile_string(settings_file, kPositionSection, "lat_deg", p.lat_deg);
-  write_profile_string(settings_file, kPositionSection, "lat_min", p.lat_min);
-  write_flag(settings_file, kPositionSection, "north", p.north);
-  write_flag(settings_file, kPositionSection, "south", !p.north);
-  write_profile_string(settings_file, kPositionSection, "altitude", p.altitude);
+  const ProfileEntry entries[] = {
+      {"lon_deg", p.lon_deg},           {"lon_min", p.lon_min},
+      {"east", flag_text(p.east)},      {"west", flag_text(!p.east)},
+      {"lat_deg", p.lat_deg},           {"lat_min", p.lat_min},
+      {"north", flag_text(p.north)},    {"south", flag_text(!p.north)},
+      {"altitude", p.altitude},
+  };
+  write_profile_section(settings_file, kPositionSection, entries);
 }
 
 void save_settings(const std::filesystem::path& settings_file, bool north_up) {
-  write_flag(settings_file, kSettingsSection, "north_up", north_up);
-  write_flag(settings_file, kSettingsSection, "south_up", !north_up);
+  const ProfileEntry entries[] = {{"north_up", flag_text(north_up)},
+                                  {"south_up", flag_text(!north_up)}};
+  write_profile_section(settings_file, kSettingsSection, entries);
 }
 
 }  // namespace selvarin

@@ -15,7 +15,9 @@ std::filesystem::path settings_file_path(const std::filesystem::path& program_di
 // The value read_setting gives for a missing file, section or key.
 inline constexpr double kMissingSetting = -1;
 
-// Numeric value of the stored text of key in section: the profile read into a
+// Numeric value of the stored text of key in section: the profile read (a
+// file that is not a regular file of at most kProfileFileLimit bytes reads
+// as missing, see read_profile_file) into a
 // buffer of 5 characters with the default "-1", so at most the first 4
 // characters of the value count; blanks skipped, then the leading number (a
 // text without one is 0). -1 means missing (also a stored -1, -1.0 or -01).
@@ -52,11 +54,13 @@ struct RestoredSettings {
 RestoredSettings read_startup_settings(const std::filesystem::path& settings_file);
 
 // Writes lon_deg, lon_min, east, west, lat_deg, lat_min, north, south and
-// altitude into section position, key by key in that order. Reports nothing.
-// The field texts are written unchanged.
+// altitude into section position, in that order and in one write of the file
+// (write_profile_section), so a crash never leaves half a position. Reports
+// nothing. The field texts are written unchanged.
 void save_position(const std::filesystem::path& settings_file, const PositionSettings& position);
 
-// Writes north_up and then south_up into section settings. Reports nothing.
+// Writes north_up and then south_up into section settings, in one write.
+// Reports nothing.
 void save_settings(const std::filesystem::path& settings_file, bool north_up);
 
 }  // namespace selvarin

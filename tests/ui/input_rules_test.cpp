@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/fake_window.h"
 
 namespace selvarin {
@@ -34,6 +36,35 @@ TEST(FilterDigitKey, NamedCharactersDiscarded) {
     filter_digit_key(k);
     EXPECT_EQ(k, 0) << c.name;
   }
+}
+
+// A paste passes only when every character is a digit, the rule of a typed
+// key, and Backspace (an editing key when typed) is text when pasted.
+TEST(PastedTextPasses, EveryCharacterADigit) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"digits", u"0123456789", true},
+      {"one digit", u"7", true},
+      {"empty", u"", false},
+      {"letters", u"abc", false},
+      {"digit then letter", u"1a", false},
+      {"letter then digit", u"a1", false},
+      {"minus sign", u"-5", false},
+      {"plus sign", u"+5", false},
+      {"full stop", u"2.5", false},
+      {"blank", u"1 2", false},
+      {"line break", u"12\n", false},
+      {"Backspace character", u"1\b", false},
+      {"zero character", std::u16string(u"1\0" "2", 3), false},
+      {"fullwidth digit one", u"\uFF11", false},
+      {"Arabic-Indic digit three", u"\u0663", false},
+      {"superscript two", u"\u00B2", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pasted_text_passes(c.text), c.passes) << c.name;
 }
 
 // Each field emptied in turn: the picture button goes off for all eleven,

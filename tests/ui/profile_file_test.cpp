@@ -2,15 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <optional>
 #include <string>
 
+#include "hostile_files.h"
 #include "temp_directory.h"
 
 namespace selvarin {
 namespace {
 
+using testing::directory_listing;
+using testing::kHostileFiles;
+using testing::make_hostile_file;
+using testing::snapshot;
 using testing::TempDirectory;
+
+constexpr const char* kOldFile = "[position]\nlon_deg=1\n";
+constexpr const char* kNewFile = "[position]\nlon_deg=5\n";
+
+bool save_lon_deg_5(const std::filesystem::path& file) {
+  return write_profile_string(file, "position", "lon_deg", "5");
+}
 
 // Reading: what the profile format's rules give for each layout.
 TEST(ProfileValue, FindsKeyBySectionAndKey) {
@@ -44,6 +62,13 @@ TEST(ProfileValue, FindsKeyBySectionAndKey) {
        std::nullopt},
       {"header without bracket is a plain line", "[position]\n[settings\nlon_deg=5\n", "position",
        "lon_deg", "5"},
+      {"byte-order mark before the first section", "\xEF\xBB\xBF[position]\nlon_deg=5\n",
+       "position", "lon_deg", "5"},
+      {"byte-order mark before a key", "\xEF\xBB\xBFlon_deg=5\n[position]\n", "position",
+       "lon_deg", std::nullopt},
+      {"byte-order mark alone", "\xEF\xBB\xBF", "position", "lon_deg", std::nullopt},
+      {"a mark after the start is text", "[a]\n\xEF\xBB\xBF[position]\nlon_deg=5\n", "position",
+       "lon_deg", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(profile_value(c.contents, c.section, c.key), c.value) << c.name;
@@ -91,6 +116,12 @@ TEST(ProfileWithValue, EditsOnlyTheKeyLine) {
       {"value ends at a line break", "", "position", "lon_deg", "5\n[settings]\nnorth_up=1",
        "[position]\nlon_deg=5\n"},
       {"value ends at a carriage return", "", "position", "lon_deg", "6\rx", "[position]\nlon_deg=6\n"},
+      {"byte-order mark kept, value replaced", "\xEF\xBB\xBF[position]\nlon_deg=5\n", "position",
+       "lon_deg", "7", "\xEF\xBB\xBF[position]\nlon_deg=7\n"},
+      {"byte-order mark kept, no second section", "\xEF\xBB\xBF[position]\r\nlon_deg=5\r\n",
+       "position", "lon_min", "3", "\xEF\xBB\xBF[position]\r\nlon_deg=5\r\nlon_min=3\r\n"},
+      {"byte-order mark alone", "\xEF\xBB\xBF", "settings", "north_up", "1",
+       "\xEF\xBB\xBF[settings]\nnorth_up=1\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(profile_with_value(c.before, c.section, c.key, c.value), c.after) << c.name;
@@ -127,6 +158,248 @@ TEST(WriteProfileString, KeepsPermissionsOfTheFile) {
   ASSERT_TRUE(write_profile_string(file, "position", "lon_deg", "5"));
   EXPECT_EQ(std::filesystem::status(file).permissions(),
             perms::owner_read | perms::owner_write | perms::group_read);
+}
+
+// Only a regular file of at most the limit is read; the rest is unreadable at
+// once (no wait on a FIFO, no endless read of a device), never an exception.
+TEST(ReadProfileFile, OnlyRegularFilesUpToTheLimit) {
+  for (const auto& c : kHostileFiles) {
+    TempDirectory dir;
+    auto file = dir.path() / "Selvarin.ini";
+    if (!make_hostile_file(file, c.kind)) continue;
+    ProfileFile read = read_profile_file(file);
+    EXPECT_EQ(read.status, ProfileFileStatus::unreadable) << c.name;
+    EXPECT_EQ(read.contents, "") << c.name;
+    EXPECT_EQ(read_profile_string(file, "position", "lon_deg"), std::nullopt) << c.name;
+  }
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> contents;  // nothing: no file
+    bool through_link;
+    ProfileFileStatus status;
+  };
+  // The largest file read: a comment line filling it up to the limit exactly.
+  const std::string section = "[position]\nlon_deg=5\n";
+  const std::string at_limit = section + ";" + std::string(kProfileFileLimit - section.size() - 2, 'x') + "\n";
+  const Case cases[] = {
+      {"missing", std::nullopt, false, ProfileFileStatus::missing},
+      {"link to nothing", std::nullopt, true, ProfileFileStatus::missing},
+      {"empty", "", false, ProfileFileStatus::read},
+      {"link to a file", kOldFile, true, ProfileFileStatus::read},
+      {"file of exactly the limit", at_limit, false, ProfileFileStatus::read},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    auto file = dir.path() / "Selvarin.ini";
+    auto target = c.through_link ? dir.path() / "target.ini" : file;
+    if (c.contents) testing::write_file(target, *c.contents);
+    if (c.through_link) {
+      ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+    }
+    ProfileFile read = read_profile_file(file);
+    EXPECT_EQ(read.status, c.status) << c.name;
+    EXPECT_EQ(read.contents, c.contents.value_or("")) << c.name;
+  }
+  ASSERT_EQ(at_limit.size(), kProfileFileLimit);
+}
+
+// What could not be read whole is never replaced: every save of it fails and
+// leaves the path exactly as it was, with nothing beside it.
+TEST(WriteProfileSection, LeavesWhatItCannotReadUntouched) {
+  for (const auto& c : kHostileFiles) {
+    TempDirectory dir;
+    auto file = dir.path() / "Selvarin.ini";
+    if (!make_hostile_file(file, c.kind)) continue;
+    auto before = snapshot(file);
+    EXPECT_FALSE(save_lon_deg_5(file)) << c.name;
+    EXPECT_EQ(snapshot(file), before) << c.name;
+    EXPECT_EQ(directory_listing(dir.path()), "Selvarin.ini") << c.name;
+  }
+}
+
+// A file without write permission stays as it was, reached directly, through
+// a symbolic link or in a folder without write access, also for the
+// superuser.
+TEST(WriteProfileSection, LeavesReadOnlyFileUntouched) {
+  struct Case {
+    const char* name;
+    bool through_link;
+    bool folder_read_only;
+  };
+  const Case cases[] = {
+      {"read-only file", false, false},
+      {"read-only file through a link", true, false},
+      {"read-only file in a read-only folder", false, true},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    auto file = dir.path() / "Selvarin.ini";
+    auto target = c.through_link ? dir.path() / "target.ini" : file;
+    testing::write_file(target, kOldFile);
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    if (c.through_link) {
+      ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+    }
+    const std::string listing = directory_listing(dir.path());
+    auto file_before = snapshot(file), target_before = snapshot(target);
+    if (c.folder_read_only) {
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    }
+    EXPECT_FALSE(save_lon_deg_5(file)) << c.name;
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(snapshot(file), file_before) << c.name;
+    EXPECT_EQ(snapshot(target), target_before) << c.name;
+    EXPECT_EQ(directory_listing(dir.path()), listing) << c.name;
+  }
+}
+
+// A save keeps the file as it was: a link stays a link to the same file, the
+// file keeps its owner, its permissions and all its names. Where a rename
+// would change any of that, the file is rewritten in place (same inode).
+TEST(WriteProfileSection, KeepsLinksOwnerAndNames) {
+  enum class Layout { plain, folder_read_only, symbolic_link, two_links, other_owner };
+  struct Case {
+    const char* name;
+    Layout layout;
+    bool in_place;  // the file keeps its inode
+  };
+  const bool superuser = ::geteuid() == 0;
+  // The superuser may write into any folder, so for him a rename keeps the
+  // file as it was in a folder without write permission.
+  const Case cases[] = {
+      {"plain file", Layout::plain, false},
+      {"writable file in a read-only folder", Layout::folder_read_only, !superuser},
+      {"symbolic link", Layout::symbolic_link, true},
+      {"two hard links", Layout::two_links, true},
+      {"another owner", Layout::other_owner, true},
+  };
+  // An owner other than the user: nobody.
+  constexpr uid_t kNobody = 65534;
+  for (const Case& c : cases) {
+    if (c.layout == Layout::other_owner && !superuser) continue;  // only he may give a file away
+    TempDirectory dir;
+    auto file = dir.path() / "Selvarin.ini";
+    auto target = dir.path() / "target.ini";
+    auto second_name = dir.path() / "second name.ini";
+    auto& written = (c.layout == Layout::symbolic_link) ? target : file;
+    testing::write_file(written, kOldFile);
+    ASSERT_EQ(::chmod(written.c_str(), 0640), 0);
+    if (c.layout == Layout::symbolic_link) {
+      ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+      if (superuser) {
+        ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+      }
+    }
+    if (c.layout == Layout::two_links) {
+      ASSERT_EQ(::link(file.c_str(), second_name.c_str()), 0);
+    }
+    if (c.layout == Layout::other_owner) {
+      ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    }
+    const std::string listing = directory_listing(dir.path());
+    auto link_before = snapshot(file), before = snapshot(written);
+    if (c.layout == Layout::folder_read_only) {
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    }
+
+    EXPECT_TRUE(save_lon_deg_5(file)) << c.name;
+    ::chmod(dir.path().c_str(), 0700);
+    auto after = snapshot(written);
+    EXPECT_EQ(after.contents, kNewFile) << c.name;
+    EXPECT_EQ(after.mode, before.mode) << c.name;
+    EXPECT_EQ(after.uid, before.uid) << c.name;
+    EXPECT_EQ(after.gid, before.gid) << c.name;
+    EXPECT_EQ(after.links, before.links) << c.name;
+    EXPECT_EQ(after.inode == before.inode, c.in_place) << c.name;
+    if (c.layout == Layout::symbolic_link) {
+      EXPECT_EQ(snapshot(file), link_before) << c.name;
+      EXPECT_EQ(std::filesystem::read_symlink(file), target) << c.name;
+    }
+    if (c.layout == Layout::two_links) {
+      EXPECT_EQ(testing::read_file(second_name), kNewFile) << c.name;
+    }
+    EXPECT_EQ(directory_listing(dir.path()), listing) << c.name;
+  }
+}
+
+// A killed save leaves its temporary file unlocked; the next save removes
+// it. Kept: a temporary file that a save under way holds locked, and every
+// file that is not one of this file's temporary files or not the user's.
+TEST(WriteProfileSection, RemovesTheTempFilesOfKilledSavesOnly) {
+  TempDirectory dir;
+  auto file = dir.path() / "Selvarin.ini";
+  testing::write_file(file, kOldFile);
+  const char* const stale[] = {".Selvarin.ini.Ab12Cd", ".Selvarin.ini.zzzzzz"};
+  const char* const kept_files[] = {
+      ".Selvarin.ini.abc",        ".Selvarin.ini.Ab12Cde",      "Selvarin.ini.Ab12Cd",
+      ".Selvarin.ini.Ab12Cd.new", ".Selvarin.ini.Ab-2Cd",       ".Other.ini.Ab12Cd",
+      ".selvarin.ini.Ab12Cd",     ".Selvarin.ini.Lock00",  // held by a save under way
+  };
+  for (const char* name : stale) testing::write_file(dir.path() / name, "[position]\nlon_deg=");
+  for (const char* name : kept_files) testing::write_file(dir.path() / name, "x");
+  std::filesystem::create_directory(dir.path() / ".Selvarin.ini.Dir000");
+  testing::write_file(dir.path() / "elsewhere", "y");
+  ASSERT_EQ(::symlink((dir.path() / "elsewhere").c_str(), (dir.path() / ".Selvarin.ini.Link00").c_str()), 0);
+  // Another open of the file: its lock stands against the save's own open.
+  int under_way = ::open((dir.path() / ".Selvarin.ini.Lock00").c_str(), O_RDONLY);
+  ASSERT_GE(under_way, 0);
+  ASSERT_EQ(::flock(under_way, LOCK_EX), 0);
+  const bool superuser = ::geteuid() == 0;
+  if (superuser) {
+    testing::write_file(dir.path() / ".Selvarin.ini.Nobody", "z");
+    ASSERT_EQ(::chown((dir.path() / ".Selvarin.ini.Nobody").c_str(), 65534, 65534), 0);
+  }
+
+  EXPECT_TRUE(save_lon_deg_5(file));
+  ::close(under_way);
+  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(dir.path() / name)) << name;
+  for (const char* name : kept_files) EXPECT_EQ(testing::read_file(dir.path() / name), "x") << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / ".Selvarin.ini.Dir000"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / ".Selvarin.ini.Link00"));
+  EXPECT_EQ(testing::read_file(dir.path() / "elsewhere"), "y");
+  if (superuser) {
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / ".Selvarin.ini.Nobody"));
+  }
+  EXPECT_EQ(testing::read_file(file), kNewFile);
+}
+
+// The largest file size the process may write, bytes, set for one test and
+// put back after it; writing past it fails with EFBIG instead of a signal.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+// A write that fails half-way (here: the file size limit, as a full disc
+// would) leaves the old file and no temporary file.
+TEST(WriteProfileSection, FailedWriteLeavesNoTempFile) {
+  TempDirectory dir;
+  auto file = dir.path() / "Selvarin.ini";
+  const std::string old_contents = std::string(kOldFile) + ";" + std::string(8000, 'x') + "\n";
+  testing::write_file(file, old_contents);
+  {
+    ScopedFileSizeLimit limit(4096);
+    EXPECT_FALSE(save_lon_deg_5(file));
+  }
+  EXPECT_EQ(testing::read_file(file), old_contents);
+  EXPECT_EQ(directory_listing(dir.path()), "Selvarin.ini");
 }
 
 }  // namespace

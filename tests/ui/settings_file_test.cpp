@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "ephemeris/numeric_text.h"
+#include "hostile_files.h"
 #include "temp_directory.h"
 
 namespace selvarin {
@@ -59,6 +64,8 @@ TEST(ReadStartupSettings, FieldsAndOptionsFromTheFile) {
        {{"5", "", W, "", "", N, ""}, UP_N}},
       {"keys in the wrong section are missing", "[settings]\nlon_deg=5\n[position]\nnorth_up=1\n",
        {{"", "", E, "", "", N, ""}, UP_S}},
+      {"byte-order mark before the first section", "\xEF\xBB\xBF[position]\nlon_deg=5\neast=0\n",
+       {{"5", "", W, "", "", N, ""}, UP_S}},
       {"the saved file", "[position]\nlon_deg=5\nlon_min=12\neast=0\nwest=1\nlat_deg=52\n"
                          "lat_min=4\nnorth=0\nsouth=1\naltitude=10\n[settings]\nnorth_up=0\n",
        {{"5", "12", W, "52", "4", S, "10"}, UP_S}},
@@ -79,6 +86,20 @@ TEST(ReadStartupSettings, FieldsAndOptionsFromTheFile) {
     EXPECT_EQ(got.north_up, c.expected.north_up) << c.name;
     // Start-up only reads: a missing file stays missing.
     EXPECT_EQ(std::filesystem::exists(file), c.file.has_value()) << c.name;
+  }
+}
+
+// A settings "file" that is no readable regular file of a sane size reads as
+// missing: the defaults, at once, whatever a reader ignoring that would find.
+TEST(ReadStartupSettings, HostileFilesReadAsMissing) {
+  for (const auto& c : testing::kHostileFiles) {
+    TempDirectory dir;
+    auto file = settings_file_path(dir.path());
+    if (!testing::make_hostile_file(file, c.kind)) continue;
+    RestoredSettings got = read_startup_settings(file);
+    EXPECT_EQ(got.position.lon_deg, "") << c.name;
+    EXPECT_TRUE(got.position.east) << c.name;
+    EXPECT_EQ(read_setting(file, "position", "lon_deg"), kMissingSetting) << c.name;
   }
 }
 
@@ -235,6 +256,124 @@ TEST(SavePosition, UnwritableDirectoryReportsNothingAndWritesNothing) {
   save_position(file, {"5", "12", true, "52", "4", true, "10"});
   save_settings(file, true);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
+}
+
+// What other programs see of the writes of the settings file, through
+// inotify on its folder: files renamed onto it, and closes of it after
+// writing (a file renamed onto it while open counts both).
+class FileWriteCounter {
+ public:
+  FileWriteCounter(const std::filesystem::path& dir, std::string name)
+      : fd_(::inotify_init1(IN_NONBLOCK)), name_(std::move(name)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  }
+  ~FileWriteCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileWriteCounter(const FileWriteCounter&) = delete;
+  FileWriteCounter& operator=(const FileWriteCounter&) = delete;
+  bool ok() const { return fd_ >= 0; }
+
+  struct Writes {
+    int renames = 0, closes = 0;
+  };
+  // Those since the last call.
+  Writes writes() {
+    Writes w;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if (e->len > 0 && name_ == e->name) {
+          if (e->mask & IN_MOVED_TO) ++w.renames;
+          if (e->mask & IN_CLOSE_WRITE) ++w.closes;
+        }
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    return w;
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+// Each command is one write of the file, whether it is replaced by a rename
+// or, having a second name, rewritten in place, and gives the very bytes the
+// key-by-key updates give: the expected files are written out by hand from
+// the rules (a key replaced where it stands, a missing one added at the end
+// of its section, a missing section at the end).
+TEST(SaveCommands, OneCommandOneWrite) {
+  const PositionSettings position{"5", "12", true, "52", "4", true, "10"};
+  const std::string saved_position =
+      "[position]\nlon_deg=5\nlon_min=12\neast=1\nwest=0\nlat_deg=52\nlat_min=4\n"
+      "north=1\nsouth=0\naltitude=10\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nothing: no file
+    bool second_name;                   // a hard link beside the file
+    bool position;                      // Save position, else Save settings (north up)
+    std::string after;
+  };
+  const Case cases[] = {
+      {"position, no file", std::nullopt, false, true, saved_position},
+      {"settings, no file", std::nullopt, false, false, "[settings]\nnorth_up=1\nsouth_up=0\n"},
+      {"position over another one",
+       "[position]\nlon_deg=170\nlon_min=59\neast=0\nwest=1\nlat_deg=-5\nlat_min=1\nnorth=0\n"
+       "south=1\naltitude=1234\n[settings]\nnorth_up=0\nsouth_up=1\n",
+       false, true, saved_position + "[settings]\nnorth_up=0\nsouth_up=1\n"},
+      {"settings into a file of a position", saved_position, false, false,
+       saved_position + "[settings]\nnorth_up=1\nsouth_up=0\n"},
+      {"position, two names, some keys there",
+       "[settings]\nnorth_up=0\n[position]\nlat_deg=1\n", true, true,
+       "[settings]\nnorth_up=0\n[position]\nlat_deg=52\nlon_deg=5\nlon_min=12\neast=1\nwest=0\n"
+       "lat_min=4\nnorth=1\nsouth=0\naltitude=10\n"},
+      {"settings, two names", "[settings]\nsouth_up=1\nnorth_up=0\n", true, false,
+       "[settings]\nsouth_up=0\nnorth_up=1\n"},
+      {"position, byte-order mark and CRLF", "\xEF\xBB\xBF[position]\r\nlon_deg=7\r\n", false, true,
+       "\xEF\xBB\xBF[position]\r\nlon_deg=5\r\nlon_min=12\r\neast=1\r\nwest=0\r\nlat_deg=52\r\n"
+       "lat_min=4\r\nnorth=1\r\nsouth=0\r\naltitude=10\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    auto file = settings_file_path(dir.path());
+    if (c.before) write_file(file, *c.before);
+    if (c.second_name) {
+      ASSERT_EQ(::link(file.c_str(), (dir.path() / "second.ini").c_str()), 0);
+    }
+    FileWriteCounter counter(dir.path(), file.filename());
+    ASSERT_TRUE(counter.ok());
+    if (c.position) {
+      save_position(file, position);
+    } else {
+      save_settings(file, true);
+    }
+    // The file with a second name is rewritten in place; the others are
+    // replaced by a rename.
+    FileWriteCounter::Writes writes = counter.writes();
+    EXPECT_EQ(writes.closes, 1) << c.name;
+    EXPECT_EQ(writes.renames, c.second_name ? 0 : 1) << c.name;
+    EXPECT_EQ(read_file(file), c.after) << c.name;
+    if (c.second_name) {
+      EXPECT_EQ(read_file(dir.path() / "second.ini"), c.after) << c.name;
+    }
+    EXPECT_EQ(testing::directory_listing(dir.path()),
+              c.second_name ? "Selvarin.ini|second.ini" : "Selvarin.ini") << c.name;
+  }
+}
+
+// Both commands leave a read-only file exactly as it was and report nothing.
+TEST(SaveCommands, ReadOnlyFileUntouched) {
+  TempDirectory dir;
+  auto file = settings_file_path(dir.path());
+  write_file(file, "[position]\nlon_deg=1\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  auto before = testing::snapshot(file);
+  save_position(file, {"5", "12", true, "52", "4", true, "10"});
+  save_settings(file, true);
+  EXPECT_EQ(testing::snapshot(file), before);
+  EXPECT_EQ(testing::directory_listing(dir.path()), "Selvarin.ini");
 }
 
 }  // namespace

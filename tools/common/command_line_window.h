@@ -6,24 +6,46 @@
 // one message box recorded instead of shown.
 
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "render/picture_surface.h"
+#include "tools/common/argument_text.h"
 #include "ui/window_services.h"
 
 namespace selvarin::tools {
 
-// The request of argv[0 .. 12]; false when E|W or N|S is neither letter.
+// The request's eleven field texts and its two hemisphere options.
 struct RequestArguments {
   std::array<std::string, kInputFieldCount> fields;  // in the order of InputField
   bool lon_east = false;
   bool lat_south = false;
 };
 
-inline bool parse_request_arguments(char** argv, RequestArguments& request) {
-  const std::string east_west = argv[7], north_south = argv[10];
-  if ((east_west != "E" && east_west != "W") || (north_south != "N" && north_south != "S"))
+// The names of the thirteen request arguments, in their order on the command line.
+inline constexpr const char* kRequestArgumentNames[] = {
+    "YEAR",    "MONTH",   "DAY",     "HOUR", "MINUTE",   "LON_DEG",  "LON_MIN",
+    "E|W",     "LAT_DEG", "LAT_MIN", "N|S",  "ALTITUDE", "POS_ANGLE",
+};
+
+// The request of argv[0 .. 12]. False when E|W or N|S is neither letter or a
+// number argument is not a decimal number (is_decimal_argument); error then
+// names the argument and quotes what was given.
+inline bool parse_request_arguments(char** argv, RequestArguments& request,
+                                    std::string* error = nullptr) {
+  auto refuse = [&](int i, const char* wanted) {
+    if (error)
+      *error = std::string(kRequestArgumentNames[i]) + " must be " + wanted + ", not \"" + argv[i] + "\"";
     return false;
+  };
+  constexpr int kEastWest = 7, kNorthSouth = 10;  // the two letters; numbers elsewhere
+  for (int i = 0; i < static_cast<int>(std::size(kRequestArgumentNames)); ++i) {
+    if (i != kEastWest && i != kNorthSouth && !is_decimal_argument(argv[i]))
+      return refuse(i, "a decimal number such as 5, -5 or 2.5");
+  }
+  const std::string east_west = argv[kEastWest], north_south = argv[kNorthSouth];
+  if (east_west != "E" && east_west != "W") return refuse(kEastWest, "E or W");
+  if (north_south != "N" && north_south != "S") return refuse(kNorthSouth, "N or S");
   request.fields = {argv[0], argv[1], argv[2], argv[3], argv[4],  argv[5],
                     argv[6], argv[8], argv[9], argv[11], argv[12]};
   request.lon_east = east_west == "E";

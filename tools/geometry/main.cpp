@@ -6,7 +6,8 @@
 // their order, then delta_t and ephemeris_julian_day, one `name value` line
 // each, with full double precision. The picture values are those of the
 // default drawable of 329 x 329 pixels. An input that fails a check prints
-// that check's message and exits 1; a malformed command line exits 2.
+// that check's message and exits 1; a malformed command line (also a number
+// argument that is not a decimal number) prints what is wrong and exits 2.
 
 #include <cstdio>
 #include <string>
@@ -27,7 +28,8 @@ constexpr int kDrawableHeight = 329;
 
 void print(const char* name, double value) { std::printf("%s %.17g\n", name, value); }
 
-int usage() {
+int usage(const std::string& error = "") {
+  if (!error.empty()) std::fprintf(stderr, "geometry: %s\n", error.c_str());
   std::fprintf(stderr,
                "usage: geometry YEAR MONTH DAY HOUR MINUTE LON_DEG LON_MIN E|W "
                "LAT_DEG LAT_MIN N|S ALTITUDE POS_ANGLE\n");
@@ -38,7 +40,9 @@ int usage() {
 
 int main(int argc, char** argv) {
   tools::RequestArguments request;
-  if (argc != 14 || !tools::parse_request_arguments(argv + 1, request)) return usage();
+  if (argc != 14) return usage();
+  std::string error;
+  if (!tools::parse_request_arguments(argv + 1, request, &error)) return usage(error);
 
   // The libration tables are filled at the program's load, as in the window.
   load_libration_tables();

@@ -8,7 +8,10 @@
 //            [--geometry LIB_LON LIB_LAT AXIS_PA ILLUM_FRACTION BRIGHT_LIMB_PA]
 //            OUTPUT.png
 // The date and time are UT; the size defaults to 329x329. An input that the
-// picture command refuses prints its message and exits with status 1.
+// picture command refuses prints its message and exits with status 1; a
+// malformed command line (a number argument that is not a decimal number, a
+// size that is not WIDTHxHEIGHT of 1 to 8000 each) prints what is wrong and
+// exits with status 2.
 // --geometry draws the request's picture with the libration (degrees), the
 // axis angle (degrees), the illuminated fraction (0 to 1) and the bright
 // limb's position angle (degrees) given instead of computed; the Earth's
@@ -29,6 +32,7 @@
 #include "ui/picture_command.h"
 #include "mapdata/map_stream.h"
 #include "render/picture_surface.h"
+#include "tools/common/argument_text.h"
 #include "tools/common/command_line_window.h"
 
 namespace {
@@ -62,6 +66,9 @@ bool write_png(const std::string& path, const selvarin::PictureSurface& picture)
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
 }
+
+// The largest picture side, pixels.
+constexpr int kMaxSide = 8000;
 
 // A finite decimal number and nothing else.
 bool read_number(const char* text, double& value) {
@@ -100,7 +107,8 @@ bool draw_given_geometry(selvarin::tools::CommandLineWindow& window, const doubl
   return true;
 }
 
-int usage() {
+int usage(const std::string& error = "") {
+  if (!error.empty()) std::fprintf(stderr, "selvarin_render: %s\n", error.c_str());
   std::fprintf(stderr,
                "usage: selvarin_render YEAR MONTH DAY HOUR MINUTE LON_DEG LON_MIN E|W "
                "LAT_DEG LAT_MIN N|S ALTITUDE POS_ANGLE (--north-up|--south-up) "
@@ -113,7 +121,9 @@ int usage() {
 
 int main(int argc, char** argv) {
   selvarin::tools::RequestArguments request;
-  if (argc < 16 || !selvarin::tools::parse_request_arguments(argv + 1, request)) return usage();
+  if (argc < 16) return usage();
+  std::string error;
+  if (!selvarin::tools::parse_request_arguments(argv + 1, request, &error)) return usage(error);
 
   int orientation = -1;  // 1 north up, 0 south up
   int width = 329, height = 329;
@@ -127,9 +137,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--south-up") {
       orientation = 0;
     } else if (arg == "--size" && i + 1 < argc) {
-      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 ||
-          width > 8000 || height > 8000) {
-        std::fprintf(stderr, "selvarin_render: size must be WIDTHxHEIGHT, 1 to 8000 each\n");
+      if (!selvarin::tools::parse_size_argument(argv[++i], kMaxSide, width, height)) {
+        std::fprintf(stderr, "selvarin_render: size must be WIDTHxHEIGHT, 1 to %d each, not \"%s\"\n",
+                     kMaxSide, argv[i]);
         return 2;
       }
     } else if (arg == "--geometry" && i + 5 < argc) {

@@ -1,12 +1,17 @@
 #include "ui/windows/collect_form.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -165,9 +170,10 @@ bool passes_digit_filter(const QKeyEvent& e) {
   return true;
 }
 
-// A text field of the window: typed characters pass filter_digit_key, an edit
-// of the user (typing or pasting) that would make the text longer than the
-// maximum length is refused, and receiving the focus selects the whole text.
+// A text field of the window: typed characters pass filter_digit_key, a paste
+// by any route enters only when pasted_text_passes, an edit of the user
+// (typing or pasting) that would make the text longer than the maximum length
+// is refused, and receiving the focus selects the whole text.
 // The maximum length bounds the user's edits only: a longer text set by the
 // program (a restored setting) stays whole, and may still be shortened.
 class DigitField : public QLineEdit {
@@ -190,7 +196,42 @@ class DigitField : public QLineEdit {
       e->accept();
       return;
     }
+    // Shift+Insert (Ctrl+V types a discarded control character).
+    if (e->matches(QKeySequence::Paste)) {
+      paste_digits(QClipboard::Clipboard);
+      e->accept();
+      return;
+    }
     QLineEdit::keyPressEvent(e);
+  }
+
+  // The middle button pastes the selection of the window system, where it
+  // has one (X11), at the cursor.
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+      paste_digits(QClipboard::Selection);
+      e->accept();
+      return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+  }
+
+  // The standard menu, its Paste bound to the digit rule: the one action
+  // connected to QLineEdit::paste is found by taking that connection away
+  // (made by name or by member pointer, depending on the Qt version).
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    QMenu* menu = createStandardContextMenu();
+    if (!menu) return;
+    for (QAction* a : menu->actions()) {
+      bool pastes = disconnect(a, SIGNAL(triggered()), this, SLOT(paste()));
+      pastes = disconnect(a, &QAction::triggered, this, &QLineEdit::paste) || pastes;
+      if (pastes) {
+        a->setEnabled(a->isEnabled() && pasted_text_passes(clipboard_text(QClipboard::Clipboard)));
+        connect(a, &QAction::triggered, this, [this] { paste_digits(QClipboard::Clipboard); });
+      }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
   }
 
   void focusInEvent(QFocusEvent* e) override {
@@ -214,6 +255,22 @@ class DigitField : public QLineEdit {
   };
 
   void select_field_text() { setSelection(0, static_cast<int>(text().size())); }
+
+  static std::u16string clipboard_text(QClipboard::Mode mode) {
+    QString t = QGuiApplication::clipboard()->text(mode);
+    return {reinterpret_cast<const char16_t*>(t.utf16()), static_cast<std::size_t>(t.size())};
+  }
+
+  // The clipboard's text in place of the selected text, or the selection's
+  // text at the cursor (the selected text stays), when it passes the rule;
+  // else nothing changes. The length limit still applies.
+  void paste_digits(QClipboard::Mode mode) {
+    if (isReadOnly()) return;
+    std::u16string t = clipboard_text(mode);
+    if (!pasted_text_passes(t)) return;
+    if (mode == QClipboard::Selection) deselect();
+    insert(QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size())));
+  }
 
   LengthLimit limit_;
   int committed_length_ = 0;  // length of the text before the edit under way

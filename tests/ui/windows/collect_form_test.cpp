@@ -17,10 +17,12 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 
-#include "ui/picture_command.h"
+#include "hostile_files.h"
 #include "temp_directory.h"
+#include "ui/picture_command.h"
 #include "ui/windows/collect_form.h"
 #include "ui/load_tables.h"
 #include "ui/windows/picture_box.h"
@@ -51,9 +53,12 @@ struct Window {
   int exits = 0;
   std::unique_ptr<CollectForm> form;
 
-  // picture: the real picture command, else a counter.
-  explicit Window(const char* settings = nullptr, bool real_picture = false) {
+  // picture: the real picture command, else a counter. prepare: makes what
+  // stands at the settings path before start-up.
+  explicit Window(const char* settings = nullptr, bool real_picture = false,
+                  const std::function<void(const std::filesystem::path&)>& prepare = {}) {
     if (settings) write_file(dir.path() / "Selvarin.ini", settings);
+    if (prepare) prepare(dir.path() / "Selvarin.ini");
     CollectFormEnvironment env;
     env.program_directory = dir.path();
     env.clock = fixed_clock;
@@ -84,6 +89,21 @@ struct Window {
       field(static_cast<InputField>(i))->setText(texts[i]);
   }
 };
+
+// Opens a field's context menu as a right click does and gives its Paste.
+QAction* open_context_menu_paste(QLineEdit* field) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), field->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(field, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text().startsWith("&Paste")) return a;
+  return nullptr;
+}
+
+void close_popups() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
 
 QString focus_name() {
   QWidget* w = QApplication::focusWidget();
@@ -139,6 +159,42 @@ class CollectFormTest : public QObject {
   }
 
   // A restored text that typing could not produce stays as it is, however long.
+  // A settings "file" that cannot be read whole, or a read-only one: the
+  // window starts with the defaults (or the read values), and both save
+  // commands leave the path exactly as it was and report nothing.
+  void hostileSettingsFiles_data() {
+    QTest::addColumn<int>("kind");  // a HostileFile, or -1: a read-only file
+    for (const auto& c : testing::kHostileFiles) QTest::newRow(c.name) << int(c.kind);
+    QTest::newRow("read-only file") << -1;
+  }
+
+  void hostileSettingsFiles() {
+    QFETCH(int, kind);
+    bool made = true;
+    Window w(nullptr, false, [&](const std::filesystem::path& file) {
+      if (kind < 0) {
+        write_file(file, kSavedFile);
+        made = ::chmod(file.c_str(), 0444) == 0;
+      } else {
+        made = testing::make_hostile_file(file, static_cast<testing::HostileFile>(kind));
+      }
+    });
+    if (!made) QSKIP("the superuser reads a file without read permission");
+    const bool read_only = kind < 0;
+    QCOMPARE(w.field(InputField::inp_lon_deg)->text(), QString(read_only ? "5" : ""));
+    QVERIFY(w.option(OptionButton::opn_lon_E)->isChecked());
+    QCOMPARE(w.option(OptionButton::opt_north)->isChecked(), read_only);
+    auto before = testing::snapshot(w.settings());
+    w.fill_all();
+    w.field(InputField::inp_lon_deg)->setText("7");
+    w.option(OptionButton::opt_south)->setChecked(true);
+    w.form->save_position_action()->trigger();
+    w.form->findChild<QAction*>("mnu_settings")->trigger();
+    QVERIFY(testing::snapshot(w.settings()) == before);
+    QCOMPARE(QString::fromStdString(testing::directory_listing(w.dir.path())), QString("Selvarin.ini"));
+    QVERIFY(w.form->isVisible());
+  }
+
   void restoredTextsStayWhole() {
     Window w("[position]\nlat_deg=-5\nlon_deg=9E99\n");
     QCOMPARE(w.field(InputField::inp_lat_deg)->text(), QString("-5"));
@@ -341,6 +397,92 @@ class CollectFormTest : public QObject {
     QCOMPARE(lon->text(), QString("123"));
     QTest::keyClick(lon, Qt::Key_9);
     QCOMPARE(lon->text(), QString("123"));
+  }
+
+  // A paste enters only when every pasted character is a digit, by each
+  // route: the paste key, the context menu's Paste, the middle button (on a
+  // window system with a selection to paste, such as X11).
+  void pasteDigitsOnly_data() {
+    QTest::addColumn<int>("route");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("digits");     // every pasted character a digit
+    QTest::addColumn<QString>("result");  // of the empty position angle field
+    const char* const routes[] = {"Shift+Insert", "context menu", "middle button"};
+    struct Row {
+      const char* name;
+      QString pasted;
+      bool digits;
+      QString result;
+    };
+    const Row rows[] = {
+        {"letters", "abc", false, ""},
+        {"digits", "12", true, "12"},
+        {"digit then letter", "1a", false, ""},
+        {"letter then digit", "a1", false, ""},
+        {"minus sign", "-5", false, ""},
+        {"full stop", "2.5", false, ""},
+        {"leading blank", " 5", false, ""},
+        {"line break", "5\n", false, ""},
+        {"Backspace character", "5\b", false, ""},
+        {"Arabic-Indic digit three", QString(QChar(0x0663)), false, ""},
+        {"digits longer than the field", "1234", true, ""},
+    };
+    for (int route = 0; route < 3; ++route)
+      for (const Row& r : rows)
+        QTest::newRow(qPrintable(QString("%1, %2").arg(routes[route], r.name)))
+            << route << r.pasted << r.digits << r.result;
+  }
+
+  void pasteDigitsOnly() {
+    QFETCH(int, route);
+    QFETCH(QString, pasted);
+    QFETCH(bool, digits);
+    QFETCH(QString, result);
+    Window w;
+    QLineEdit* f = w.field(InputField::inp_pos_angle);
+    f->setFocus();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (route == 0) {
+      clipboard->setText(pasted);
+      QTest::keyClick(f, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (route == 1) {
+      clipboard->setText(pasted);
+      QAction* paste = open_context_menu_paste(f);
+      QVERIFY(paste);
+      QCOMPARE(paste->isEnabled(), digits);
+      paste->trigger();
+      close_popups();
+    } else {
+      if (!clipboard->supportsSelection()) QSKIP("this window system has no selection to paste");
+      clipboard->setText(pasted, QClipboard::Selection);
+      QTest::mouseClick(f, Qt::MiddleButton);
+    }
+    QCOMPARE(f->text(), result);
+  }
+
+  // A refused paste leaves the field's text, selected or not, as it was; the
+  // menu's Paste checks the clipboard when chosen, not only when opened.
+  void refusedPasteKeepsText() {
+    Window w;
+    QLineEdit* year = w.field(InputField::inp_year);
+    year->setFocus();
+    year->selectAll();
+    QGuiApplication::clipboard()->setText("abc");
+    QTest::keyClick(year, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(year->text(), QString("2000"));
+    QGuiApplication::clipboard()->setText("1999");
+    QTest::keyClick(year, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(year->text(), QString("1999"));
+
+    year->selectAll();
+    QGuiApplication::clipboard()->setText("1998");
+    QAction* paste = open_context_menu_paste(year);
+    QVERIFY(paste);
+    QVERIFY(paste->isEnabled());
+    QGuiApplication::clipboard()->setText("19x8");
+    paste->trigger();
+    close_popups();
+    QCOMPARE(year->text(), QString("1999"));
   }
 
   void tabSelectsWholeText() {

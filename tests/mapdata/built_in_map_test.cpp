@@ -816,15 +816,19 @@ TEST(BuiltInMap, OutlinesHoldTheListedPoints) {
 TEST(BuiltInMap, PointsNearOutlinesLieOffThem) {
   const BuiltInMap& m = built_in_map();
   std::vector<std::string> failures;
+  // The lines as drawn, one pixel a grid unit: a dot on one would not show.
+  std::multimap<GridPoint, std::int32_t> line_of;
+  for (const MapRecord* o : m.outlines)
+    for (const GridPoint p : outline_pixels(o->grid_points())) line_of.emplace(p, o->start);
   for (const testing::LayoutNearOutline& n : m.layout.near_outline) {
     const GridPoint p{n.x, n.y};
     int nearest = 1 << 30;
-    for (const MapRecord* o : m.outlines) {
+    for (const MapRecord* o : m.outlines)
       for (const MapPair& q : o->pairs)
         nearest = std::min(nearest, std::max(std::abs(q.grid.x - p.x), std::abs(q.grid.y - p.y)));
-      if (locate(p, o->grid_points()) == Side::on_line)
-        failures.push_back(text_of(p) + " lies on the line of " + std::to_string(o->start));
-    }
+    const auto [first, last] = line_of.equal_range(p);
+    for (auto it = first; it != last; ++it)
+      failures.push_back(text_of(p) + " lies on the line of " + std::to_string(it->second));
     if (nearest < n.min_distance || nearest > n.max_distance)
       failures.push_back(text_of(p) + ": nearest outline point " + std::to_string(nearest) +
                          " away, expected " + std::to_string(n.min_distance) + " to " +
@@ -1085,10 +1089,18 @@ TEST(BuiltInMapPicture, FillsStayInsideTheirOutlines) {
       const Rgb before = picture.Point(at.x, at.y);
       if (before != kDiscWhite) {
         const auto by = filled_for.find(at);
-        if (before != kMapGrey || by == filled_for.end() || by->second != s.outline)
-          failures.push_back(where + ": pixel " + text_of(at) + " is " +
-                             (before == kMapGrey ? "grey" : "not white") + " before its fill" +
-                             (by == filled_for.end() ? "" : ", filled for outline " + std::to_string(by->second)));
+        if (before != kMapGrey || by == filled_for.end() || by->second != s.outline) {
+          std::string why;
+          if (by != filled_for.end()) why = ", filled for outline " + std::to_string(by->second);
+          for (const MapRecord* o : m.outlines) {
+            std::vector<GridPoint> polygon;
+            for (const GridPoint p : o->grid_points()) polygon.push_back(pixel_of(p, d.centre, d.radius));
+            if (outline_pixels(polygon).count(at)) why += ", on the line of " + std::to_string(o->start);
+          }
+          if (rim.count(at)) why += ", on the rim";
+          failures.push_back(where + " " + text_of(seed_point(s)) + ": pixel " + text_of(at) + " is " +
+                             (before == kMapGrey ? "grey" : "not white") + " before its fill" + why);
+        }
       }
       const std::vector<Rgb> old = picture.pixels();
       draw_fill_seed(point_count, map_cursor, d.centre, d.centre, d.radius, picture);
@@ -1120,7 +1132,7 @@ TEST(BuiltInMapPicture, FillsStayInsideTheirOutlines) {
         failures.push_back(size + "seed at " + std::to_string(s.position) + ": pixel " + text_of(at) +
                            " not grey after the walk");
     }
-    expect_no_failures(failures, "fills at " + size);
+    expect_no_failures(failures, "fills at radius " + std::to_string(d.radius));
   }
 }
 

@@ -1,12 +1,14 @@
 """Builds the closed outlines of the map (positions 1 to 19422) and the fill
 seeds from the layout facts and the real lunar data."""
 import math
+import sys
 
 import chains
+import regions
 import grid
 import lunar_sources
 from encoding import Encoder
-from features import AlbedoPatch, FeaturePool, region_of
+from features import AlbedoPatch, FeaturePool, Octagon, region_of
 from record_plan import plan_records
 
 MAX_DIST = 124.3          # no outline point beyond this many grid units from the centre
@@ -20,6 +22,8 @@ class Record:
         self.closed = closed
         self.points = None       # list of grid points, one per pair
         self.source = ""         # the real feature it outlines
+        self.chain = None        # the border chain its pairs were chosen along
+        self.relation_wanted = None
 
     def pos(self, k):
         """Position of the longitude of pair k (1-based)."""
@@ -67,8 +71,15 @@ class MapBuilder:
             k = (pos - r.start) // 2
             assert pos == r.start + 2 * k, pos
             self.fixed[(r.start, k)] = xy
+        self.rows = {}           # (start, k) -> grid row the pair's latitude fixes
         for pos, text in self.L.values.items():
-            if pos > 19422 or "." in text:
+            if pos > 19422 or pos in self.L.grids or pos - 1 in self.L.grids:
+                continue
+            if "." in text:
+                r = self.record_at(pos)
+                k = (pos - r.start) // 2
+                if (pos - r.start) % 2 == 1 and k >= 1:
+                    self.rows[(r.start, k)] = round(125 * math.sin(math.radians(float(text))))
                 continue
             r = self.record_at(pos)
             if pos < r.start + 2:
@@ -96,12 +107,16 @@ class MapBuilder:
         fixed = {k: p for (s, k), p in self.fixed.items() if s == rec.start}
         whole = {k: v for (s, k), v in self.whole.items() if s == rec.start}
         if zeros_at:
-            whole = dict(whole, **zeros_at)
+            whole = {**whole, **zeros_at}
         forbid = self.forbidden | extra_forbid
+
+        rows = {k: y for (s, k), y in self.rows.items() if s == rec.start}
 
         def allowed(p, k):
             if k in fixed:
                 return p == fixed[k]
+            if k in rows and p[1] != rows[k]:
+                return False
             if rec.closed and k == rec.count and 1 in fixed:
                 return p == fixed[1]
             if p in forbid or grid.dist(p) > MAX_DIST:
@@ -161,9 +176,12 @@ class MapBuilder:
         return best
 
     def relation(self, pts, outline=103):
-        poly = self.records[outline].points
-        ins = [grid.point_in_polygon(p, poly) for p in pts]
-        if any(v is None for v in ins):
+        rec = self.records[outline]
+        if getattr(rec, "table", None) is None or rec.table_of is not rec.points:
+            rec.table = grid.inside_table(rec.points, rec.lattice())
+            rec.table_of = rec.points
+        ins = [v for v in (rec.table.get(p) for p in pts) if v is not None]
+        if len(ins) < len(pts) and (all(ins) or not any(ins)):
             return "touch"
         if all(ins):
             return "inside"
@@ -183,9 +201,17 @@ class MapBuilder:
 
     # -- fitting a record along a chain ----------------------------------------------
     def fit(self, rec, chain, tols=(0.0, 0.8, 1.2), zero_free=False, zeros_at=None, must=frozenset(),
-            starts=None, open_span=None, relation=None, extra_forbid=frozenset()):
-        allowed = self.allowed_fn(rec, zeros_at=zeros_at, zero_free=zero_free,
-                                  extra_forbid=extra_forbid)
+            starts=None, open_span=None, relation=None, extra_forbid=frozenset(), first_x=None,
+            min_first_x=None):
+        base = self.allowed_fn(rec, zeros_at=zeros_at, zero_free=zero_free,
+                               extra_forbid=extra_forbid)
+
+        def allowed(p, k):
+            if k == 1 and first_x is not None and p[0] != first_x:
+                return False
+            if k == 1 and min_first_x is not None and p[0] < min_first_x:
+                return False
+            return base(p, k)
         if open_span is None:
             open_span = (0.5, 0.95) if rec.count > 3 else (0.0, 0.9)
         blocked = frozenset(self.seed_pts) | self.dot_room
@@ -221,7 +247,10 @@ class MapBuilder:
                 return False
         if not self.seed_ok(rec, pts, lat):
             return False
-        if relation not in (None, "any") and 103 in self.placed and rec.start not in self.MARE_LEVEL:
+        if relation == "crisium":
+            if self.relation(pts, 1) != "inside" or self.relation(pts) != "outside":
+                return False
+        elif relation not in (None, "any") and 103 in self.placed and rec.start not in self.MARE_LEVEL:
             if self.relation(pts) != relation:
                 return False
         if not self.room_ok(rec, pts):
@@ -366,16 +395,20 @@ def candidate_chains(feature, fixed_pts, scales=SCALES, shifts=SHIFTS):
 
 
 def _place(self, rec, feats, relation=None, zero_free=False, zeros_at=None, scales=SCALES,
-           shifts=SHIFTS, tols=(0.0, 0.8, 1.2), limit=None):
+           shifts=SHIFTS, tols=(0.0, 1.0), limit=None, budget=80, must=frozenset(),
+           hold_pts=(), first_x=None, min_first_x=None):
     fixed = {k: p for (s, k), p in self.fixed.items() if s == rec.start}
-    fixed_pts = list(fixed.values())
+    fixed_pts = list(fixed.values()) + list(hold_pts)
     need = rec.count - 1 if rec.closed else rec.count
     blocked_pts = self.occupied | (self.mare_lattice if relation not in ("across", "any") else set())
     for shift_group in (shifts[:1], shifts[1:]):
         for f in feats[:limit] if limit else feats:
             for scale, shift, chain in candidate_chains(f, fixed_pts, scales, shift_group):
-                if len(chain) < need or len(chain) > 6 * rec.count + 16:
+                if len(chain) < need or len(chain) > 4 * rec.count + 10:
                     continue
+                budget -= 1
+                if budget < 0:
+                    return False
                 if blocked_pts.intersection(chain) and not fixed_pts:
                     continue
                 for ch in (chain, chain[::-1]):
@@ -383,10 +416,13 @@ def _place(self, rec, feats, relation=None, zero_free=False, zeros_at=None, scal
                         starts = [ch.index(fixed[1])]
                     else:
                         n = len(ch)
-                        starts = sorted({(i * n) // 6 for i in range(6)})
+                        starts = sorted({(i * n) // 4 for i in range(4)})
                     pts = self.fit(rec, ch, tols=tols, zero_free=zero_free, zeros_at=zeros_at,
-                                   starts=starts, relation=relation)
+                                   starts=starts, relation=relation, must=must,
+                                   first_x=first_x, min_first_x=min_first_x)
                     if pts:
+                        rec.chain = ch
+                        rec.relation_wanted = relation
                         self.accept(rec, pts, f"{f.name} ({f.code}, {f.diam:.0f} km)"
                                     + ("" if scale == 1.0 else f", drawn at {scale:g} of its size")
                                     + ("" if shift == (0, 0) else f", moved by {shift}"))
@@ -435,6 +471,36 @@ def _feats_for(self, rec, region, extra=None):
 MapBuilder.feats_for = _feats_for
 
 
+def _albedo_candidates(self, rec, region, step=5):
+    """Contours of the albedo map inside the region: darker and brighter
+    patches about points of a coarse lattice, several thresholds, kept a grid
+    unit away from the lines already drawn."""
+    import numpy as np
+    from scipy import ndimage
+    f, l, lo1, lo2, la1, la2, note = region
+    taken = grid.points_to_mask(self.occupied | self.mare_lattice | set(self.forbidden))
+    exclude = ndimage.binary_dilation(taken, structure=np.ones((3, 3), bool))
+    out = []
+    for y in range(-120, 121, step):
+        for x in range(-120, 121, step):
+            if x * x + y * y > 118 * 118:
+                continue
+            lon, lat = grid.lonlat((x, y))
+            if not (lo1 <= lon <= lo2 and la1 <= lat <= la2):
+                continue
+            v = self.albedo[y + grid.R, x + grid.R]
+            for t in (62, 70, 78, 90, 98, 106, 114):
+                bright = v > t
+                if exclude[y + grid.R, x + grid.R]:
+                    continue
+                patch = AlbedoPatch(f"albedo map: {'bright' if bright else 'dark'} patch "
+                                    f"(threshold {t}) at map lon {lon:.1f}, lat {lat:.1f}",
+                                    self.albedo, x, y, 3 + rec.count // 3, t, bright)
+                patch.exclude = exclude
+                out.append(patch)
+    return out
+
+
 def _place_free(self, starts, region_fn, relation_fn=None, limit=30):
     failed = []
     for s in starts:
@@ -444,11 +510,348 @@ def _place_free(self, starts, region_fn, relation_fn=None, limit=30):
         region = region_fn(s)
         feats = self.feats_for(rec, region)
         rel = relation_fn(rec) if relation_fn else None
-        ok = self.place(rec, feats[:limit], relation=rel,
-                        zero_free=False)
+        ok = self.place(rec, feats[:limit], relation=rel, zero_free=False)
+        if not ok:
+            ok = self.place(rec, self.albedo_candidates(rec, region), relation=rel, zero_free=False,
+                            scales=(1.0,), shifts=((0, 0),), budget=80)
         if not ok:
             failed.append(s)
     return failed
 
 
+MapBuilder.albedo_candidates = _albedo_candidates
+
+
 MapBuilder.place_free = _place_free
+
+
+def _place_partial(self):
+    """Records of which the facts give some pairs: a real feature drawn
+    through them."""
+    self.shared_ok[14369] = {(16, -103), (13, -111)}
+    for s in self.order:
+        rec = self.records[s]
+        if rec.points is not None:
+            continue
+        fixed = [p for (t, k), p in sorted(self.fixed.items()) if t == s]
+        holds = self.L.holds.get(s, [])
+        if not fixed and not holds and s not in self.L.ends_on:
+            continue
+        pts = fixed + holds
+        cx = sum(p[0] for p in pts) / len(pts) if pts else 0
+        cy = sum(p[1] for p in pts) / len(pts) if pts else 0
+        if s == 12091:
+            ok = self._place_with_repeat(rec, cx, cy)
+        elif s in self.L.ends_on:
+            ok = self._place_with_lead_in(rec)
+        else:
+            feats = self.pool.near(cx, cy, 12, codes=("AA", "SF", "AL", "LC"), dmin=8)
+            feats += [AlbedoPatch("albedo map: dark area", self.albedo, int(round(cx)), int(round(cy)), r)
+                      for r in (4, 7)]
+            ok = self.place(rec, feats, relation="any", zero_free=self.zero_policy(s) == "counted",
+                            must=frozenset(holds), hold_pts=holds)
+        if not ok:
+            self.log.append(f"partial record {s} not placed")
+            print("partial record not placed", s)
+
+
+def _place_with_repeat(self, rec, cx, cy):
+    """The record at 12091 stops once on its 19th pair: its 20th repeats it."""
+    k_rep = 19
+    short = Record(rec.start, rec.count - 1, rec.closed)
+    p = self.fixed.pop((rec.start, k_rep + 1))
+    self.records[rec.start] = short
+    feats = self.pool.near(cx, cy, 12, codes=("AA", "SF"), dmin=20)
+    ok = self.place(short, feats, relation=None)
+    self.records[rec.start] = rec
+    self.fixed[(rec.start, k_rep + 1)] = p
+    if ok:
+        pts = short.points[:k_rep] + [short.points[k_rep - 1]] + short.points[k_rep:]
+        self.placed.remove(rec.start)
+        self.accept(rec, pts, short.source)
+    return ok
+
+
+def _place_with_lead_in(self, rec):
+    """A ring entered from one lead-in pair: the last pair repeats the second."""
+    k = self.L.ends_on[rec.start]
+    assert k == 2
+    region = regions.region_for(rec.start)
+    ring = Record(rec.start, rec.count - 1, True)
+    self.records[rec.start] = ring
+    for f in self.feats_for(ring, region)[:40]:
+        if not self.place(ring, [f], relation=None):
+            continue
+        first = ring.points[0]
+        # a lead-in step from outside the ring, one unit away, free of other lines
+        for d in chains.N8:
+            q = (first[0] + d[0], first[1] + d[1])
+            if q in ring.points or q in self.occupied or q in self.forbidden or q in self.mare_lattice:
+                continue
+            if self.is_special(q):
+                continue
+            pts = [q] + ring.points
+            self.records[rec.start] = rec
+            self.placed.remove(rec.start)
+            self.occupied -= ring.lattice()
+            if self.valid(rec, pts, None):
+                self.accept(rec, pts, ring.source + ", entered from one pair outside")
+                return True
+            self.records[rec.start] = ring
+            self.occupied |= ring.lattice()
+            self.placed.append(rec.start)
+        self.placed.remove(rec.start)
+        self.occupied -= ring.lattice()
+        ring.points = None
+    self.records[rec.start] = rec
+    return False
+
+
+MapBuilder.place_partial = _place_partial
+MapBuilder._place_with_repeat = _place_with_repeat
+MapBuilder._place_with_lead_in = _place_with_lead_in
+
+
+def _class_pattern(n, counts):
+    """n classes spread evenly: counts maps class -> how many."""
+    out = []
+    acc = {c: 0.0 for c in counts}
+    for i in range(n):
+        for c in counts:
+            acc[c] += counts[c] / n
+        c = max(counts, key=lambda c: (acc[c], c))
+        acc[c] -= 1
+        out.append(c)
+    return out
+
+
+def _feature_class(self, f):
+    p = (int(round(f.gx)), int(round(f.gy)))
+    in103 = self.relation([p], 103) == "inside"
+    in1 = self.relation([p], 1) == "inside"
+    return "crisium" if in1 else ("inside" if in103 else "outside")
+
+
+def _place_sweep(self):
+    """The small outlines after the mare borders: the records at 3913 to 7999,
+    first points from the Mare Crisium side to the Oceanus Procellarum side."""
+    free = [s for s in self.order if 3913 <= s <= 7999 and self.records[s].points is None]
+    placed_cls = {}
+    for s in self.order:
+        if 3913 <= s <= 7999 and self.records[s].points is not None:
+            placed_cls[s] = self.relation(self.records[s].points)
+    need = {"inside": 156, "across": 19, "outside": 7, "crisium": 2}
+    for s, c in placed_cls.items():
+        need["inside" if c == "inside" else ("across" if c == "across" else "outside")] -= 1
+    # which of them end on their first pair: the layout's total in 2857..7982
+    want_closed = [n for f, l, n in self.L.closed_total if (f, l) == (2857, 7982)][0]
+    have = sum(1 for s in self.order if 2857 <= s <= 7982 and self.records[s].closed)
+    ringable = [s for s in free if s <= 7982 and self.records[s].count >= 5
+                and self.records[s].closed is None]
+    pick = set(ringable[i * len(ringable) // max(1, want_closed - have)]
+               for i in range(max(0, want_closed - have))) if want_closed > have else set()
+    for s in free:
+        if self.records[s].closed is None:
+            self.records[s].closed = s in pick
+    head = ["crisium", "crisium"]
+    need["crisium"] = 0
+    rest = _class_pattern(len(free) - 2, {k: v for k, v in need.items() if v > 0})
+    classes = head + rest
+    last_x = -110
+    n_free = len(free)
+    pool = [f for f in self.pool.features if f.code in ("AA", "SF") and f.diam >= 8]
+    cls_of = {f.name: self.feature_class(f) for f in pool}
+    failed = []
+    for i, (s, cls) in enumerate(zip(free, classes)):
+        rec = self.records[s]
+        want = "outside" if cls == "crisium" else cls
+        if cls == "crisium":
+            cands = [f for f in pool if cls_of[f.name] == "crisium"]
+        elif cls == "across":
+            cands = [f for f in pool if self.near_border(f)]
+        else:
+            cands = [f for f in pool if cls_of[f.name] == cls]
+        cands = [f for f in cands if f.name not in self.pool.used]
+        target_x = -100 + 207 * i / max(1, n_free - 1)
+        cands.sort(key=lambda f: (_size_key(rec, f) + 0.03 * abs(f.gx - target_x), f.name))
+        first_x = -99 if s == 3913 else (-110 if i == 1 else None)
+        ok = self.place(rec, cands[:25], relation=("crisium" if cls == "crisium" else want),
+                        first_x=first_x, min_first_x=-110)
+        if not ok:
+            lo_x = max(-112, int(target_x) - 12)
+            region = (s, s, grid.lonlat((lo_x, 0))[0], grid.lonlat((min(lo_x + 30, 110), 0))[0], -60, 65, "")
+            ok = self.place(rec, self.albedo_candidates(rec, region, step=4),
+                            relation=("crisium" if cls == "crisium" else want), first_x=first_x,
+                            min_first_x=-110, scales=(1.0,), shifts=((0, 0),), budget=80)
+        if ok:
+            last_x = max(last_x, rec.points[0][0])
+        else:
+            failed.append((s, cls))
+    return failed
+
+
+def _near_border(self, f):
+    r = f.radius_deg / 57.3 * 125
+    p = (f.gx, f.gy)
+    best = min(math.hypot(p[0] - q[0], p[1] - q[1]) for q in self.records[103].points[::3])
+    return best < r
+
+
+MapBuilder.feature_class = _feature_class
+MapBuilder.place_sweep = _place_sweep
+MapBuilder.near_border = _near_border
+
+
+def _place_rooms(self):
+    """The outlines that hold a strip of single dots."""
+    for o, room in self.L.encloses.items():
+        rec = self.records[o]
+        if rec.points is not None:
+            continue
+        cx = sum(p[0] for p in room) / len(room)
+        cy = sum(p[1] for p in room) / len(room)
+        feats = self.pool.near(cx, cy, 14, codes=("AA", "SF", "LC", "ME"), dmin=15)
+        feats += [AlbedoPatch("albedo map: dark area", self.albedo, int(round(cx)), int(round(cy)), r, t)
+                  for r in (5, 8, 11) for t in (84, 92, 100)]
+        feats = feats[:3] + [Octagon(f, room, m) for f in feats[:3] for m in (1, 2)] + feats[3:]
+        ok = self.place(rec, feats, relation=None, scales=SCALES + (2.3, 2.6, 3.0), budget=2000,
+                        tols=(0.0, 0.8, 1.2, 1.8, 2.5))
+        if not ok:
+            raise RuntimeError(f"no outline of {rec.count} pairs holds the dots' room at {o}")
+
+
+def _build(self):
+    import time
+    t0 = time.time()
+    note = lambda what: print(f"{time.time() - t0:7.1f} s  {what}", file=sys.stderr, flush=True)
+    self.setup()
+    self.place_given()
+    self.place_mare()
+    self.place_rooms()
+    self.place_seed_outlines()
+    self.place_partial()
+    note("mare borders, seeds' outlines, given and partly given records")
+    self.sweep_failed = self.place_sweep()
+    note(f"small outlines in the maria; {len(self.sweep_failed)} left")
+    rest = [s for s in self.order if self.records[s].points is None]
+    failed = self.place_free(rest, regions.region_for)
+    note(f"the other outlines; {len(failed)} left")
+    # what the stretch's own region cannot hold is looked for over the whole near side
+    self.wide = self.place_free(failed, lambda s: (s, s, -80, 80, -75, 75, "the near side"), limit=80)
+    missing = [s for s in self.order if self.records[s].points is None]
+    if missing:
+        raise RuntimeError(f"records not placed: {missing}")
+    self.fix_zeros()
+    note("zero coordinates counted")
+
+
+MapBuilder.place_rooms = _place_rooms
+MapBuilder.build = _build
+
+
+def _unplace(self, rec):
+    lat = rec.lattice()
+    if rec.start in self.MARE_LEVEL:
+        self.mare_lattice -= lat
+    else:
+        self.occupied -= lat
+    self.placed.remove(rec.start)
+    rec.points = None
+
+
+def _zero_ranges(self):
+    """(first, last, lon zeros wanted, lat zeros wanted or None for a total)."""
+    out = []
+    for f, l, total, lon, lat in self.L.zeros:
+        out.append((f, l, total, lon, lat))
+    return out
+
+
+def _zeros_in(self, f, l):
+    lon = lat = 0
+    for s in self.order:
+        rec = self.records[s]
+        if not f <= s <= l or rec.points is None:
+            continue
+        for k, p in enumerate(rec.points, start=1):
+            if f <= rec.pos(k) <= l and p[0] == 0:
+                lon += 1
+            if f <= rec.pos(k) + 1 <= l and p[1] == 0:
+                lat += 1
+    return lon, lat
+
+
+def _fix_zeros(self):
+    """Brings the count of zero coordinates of each range to the layout's:
+    outlines along a grid axis stop on it where more are wanted, or pass it
+    where fewer are."""
+    for f, l, total, want_lon, want_lat in self._zero_ranges():
+        for _ in range(60):
+            lon, lat = self.zeros_in(f, l)
+            if want_lon is None:
+                if lon + lat == total:
+                    break
+                kind = "lon" if lon + lat < total else None
+                more = lon + lat < total
+            else:
+                if (lon, lat) == (want_lon, want_lat):
+                    break
+                if lon != want_lon:
+                    kind, more = "lon", lon < want_lon
+                else:
+                    kind, more = "lat", lat < want_lat
+            if not self._adjust_zero(f, l, kind or "lon", more):
+                if want_lon is None and more and not self._adjust_zero(f, l, "lat", more):
+                    break
+                elif not (want_lon is None and more):
+                    break
+        self.log.append(f"zeros in {f}..{l}: {self.zeros_in(f, l)}")
+
+
+def _adjust_zero(self, f, l, kind, more):
+    axis = 0 if kind == "lon" else 1
+    for s in self.order:
+        rec = self.records[s]
+        if not (f <= s and rec.pos(rec.count) + 1 <= l) or getattr(rec, "chain", None) is None:
+            continue
+        if any(t == s for (t, k) in self.fixed) or any(t == s for (t, k) in self.whole):
+            continue
+        has = [k for k, p in enumerate(rec.points, start=1) if p[axis] == 0]
+        crosses = any(p[axis] == 0 for p in rec.chain)
+        if more and not crosses:
+            continue
+        if not more and not has:
+            continue
+        old_pts, old_src = rec.points, rec.source
+        chain = rec.chain
+        rel = rec.relation_wanted
+        self.unplace(rec)
+        if more:
+            tries = [{k: (kind, 0)} for k in range(1, rec.count + 1)]
+        else:
+            tries = [None]
+        for zeros_at in tries:
+            for ch in (chain, chain[::-1]):
+                pts = self.fit(rec, ch, zero_free=False, zeros_at=zeros_at, relation=rel,
+                               starts=range(len(ch)))
+                if pts:
+                    n_new = sum(1 for p in pts if p[axis] == 0)
+                    n_old = len(has)
+                    other = 1 - axis
+                    if (n_new > n_old) == more and n_new != n_old and \
+                            sum(1 for p in pts if p[other] == 0) == sum(1 for p in old_pts if p[other] == 0):
+                        self.accept(rec, pts, old_src)
+                        rec.chain = chain
+                        rec.relation_wanted = rel
+                        return True
+        self.accept(rec, old_pts, old_src)
+        rec.chain = chain
+        rec.relation_wanted = rel
+    return False
+
+
+MapBuilder.unplace = _unplace
+MapBuilder._zero_ranges = _zero_ranges
+MapBuilder.zeros_in = _zeros_in
+MapBuilder.fix_zeros = _fix_zeros
+MapBuilder._adjust_zero = _adjust_zero

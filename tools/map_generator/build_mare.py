@@ -78,6 +78,9 @@ def mare_records(L, plan, forbidden):
     m2 = ndimage.binary_fill_holes(m2)
     maria.settle_seeds(m2, seeds_of[103], [(x, y) for pos, x, y, o in L.seeds if o != 103])
     m2 = maria.largest(ndimage.binary_fill_holes(m2))
+    for p in seeds_of[103]:
+        maria.attach(m2, p)
+        maria.settle_seeds(m2, [p], [])
     for p, key, sign in zip(L.holds[103], (0, 0, 1, 1), (-1, 1, -1, 1)):
         maria.force_extreme(m2, p, key, sign)
     maria.attach(m2, L.grids[105])

@@ -66,9 +66,11 @@ class AlbedoPatch:
     kept within a radius (grid units) of the point: for dark patches and
     bands that no round extent describes."""
 
-    def __init__(self, name, albedo, x, y, radius):
+    def __init__(self, name, albedo, x, y, radius, threshold=84.0, bright=False):
         self.name = name
         self.code = "albedo"
+        self.threshold = threshold
+        self.bright = bright
         self.albedo = albedo
         self.x, self.y = x, y
         self.radius = radius
@@ -79,16 +81,75 @@ class AlbedoPatch:
     def chain(self, scale=1.0, shift=(0, 0)):
         import numpy as np
         from scipy import ndimage
-        threshold = 84.0 + (scale - 1.0) * 20.0
-        dark = np.nan_to_num(self.albedo, nan=999.0) < threshold
-        near = (grid.XS - self.x) ** 2 + (grid.YS - self.y) ** 2 <= self.radius ** 2
-        m = dark & near & grid.INSIDE
+        threshold = self.threshold + (scale - 1.0) * 20.0
+        r = int(self.radius) + 1
+        R = grid.R
+        x0, x1 = max(-R, self.x - r), min(R, self.x + r)
+        y0, y1 = max(-R, self.y - r), min(R, self.y + r)
+        win = (slice(y0 + R, y1 + R + 1), slice(x0 + R, x1 + R + 1))
+        alb = self.albedo[win]
+        if self.bright:
+            dark = np.nan_to_num(alb, nan=-1.0) > threshold
+        else:
+            dark = np.nan_to_num(alb, nan=999.0) < threshold
+        near = (grid.XS[win] - self.x) ** 2 + (grid.YS[win] - self.y) ** 2 <= self.radius ** 2
+        m = dark & near & grid.INSIDE[win]
+        if getattr(self, "exclude", None) is not None:
+            m &= ~self.exclude[win]
         lab, n = ndimage.label(m, structure=np.ones((3, 3), bool))
-        v = lab[self.y + grid.R, self.x + grid.R]
+        v = lab[self.y - y0, self.x - x0]
         if not v:
             return [], set()
         m = ndimage.binary_fill_holes(lab == v)
-        pts = grid.mask_to_points(m)
+        ys, xs = np.nonzero(m)
+        pts = {(int(x) + x0, int(y) + y0) for x, y in zip(xs, ys)}
         if shift != (0, 0):
             pts = {(x + shift[0], y + shift[1]) for x, y in pts}
         return chains.trace_boundary(pts), pts
+
+
+def octagon_chain(points):
+    """The smallest octagon with edges along the grid's rows, columns and
+    diagonals that holds the points, as a unit chain around it."""
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    s = [p[0] + p[1] for p in points]
+    d = [p[0] - p[1] for p in points]
+    x0, x1, y0, y1 = min(xs), max(xs), min(ys), max(ys)
+    s0, s1, d0, d1 = min(s), max(s), min(d), max(d)
+    # corners, walking round: bottom edge y = y0 ... (screen y grows downwards)
+    corners = [(s0 - y0, y0), (d1 + y0, y0), (x1, x1 - d1), (x1, s1 - x1),
+               (s1 - y1, y1), (d0 + y1, y1), (x0, x0 - d0), (x0, s0 - x0)]
+    ring = []
+    for a, b in zip(corners, corners[1:] + corners[:1]):
+        n = max(abs(b[0] - a[0]), abs(b[1] - a[1]))
+        for i in range(n):
+            p = (a[0] + (b[0] - a[0]) * i // n, a[1] + (b[1] - a[1]) * i // n)
+            if not ring or ring[-1] != p:
+                ring.append(p)
+    if len(ring) > 1 and ring[0] == ring[-1]:
+        ring.pop()
+    return ring
+
+
+class Octagon:
+    """A feature's extent, with given points, drawn as its bounding octagon."""
+
+    def __init__(self, feature, extra, margin=1):
+        self.base = feature
+        self.extra = list(extra)
+        self.margin = margin
+        self.name = feature.name
+        self.code = feature.code
+        self.diam = feature.diam
+        self.gx, self.gy = feature.gx, feature.gy
+        self.radius_deg = feature.radius_deg
+
+    def chain(self, scale=1.0, shift=(0, 0)):
+        chain, pts = self.base.chain(scale, shift)
+        grow = {(x + dx, y + dy) for x, y in self.extra
+                for dx in range(-self.margin, self.margin + 1)
+                for dy in range(-self.margin, self.margin + 1)}
+        pts = set(pts) | grow
+        ring = octagon_chain(pts)
+        return ring, pts

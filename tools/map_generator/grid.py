@@ -41,9 +41,17 @@ def round2(v):
 def cap_points(lon, lat, radius_deg):
     """Grid points within radius_deg of (lon, lat), on the disc."""
     u = unit(lon, lat)
-    dot = (XS * u[0] + YS * u[1]) / R + ZS * u[2]
-    sel = INSIDE & (dot >= math.cos(math.radians(radius_deg)))
-    return {(int(x), int(y)) for x, y in zip(XS[sel], YS[sel])}
+    half = int(R * math.sin(math.radians(min(radius_deg, 89.0)))) + 3
+    cx, cy = int(round(R * u[0])), int(round(R * u[1]))
+    x0, x1 = max(-R, cx - half), min(R, cx + half)
+    y0, y1 = max(-R, cy - half), min(R, cy + half)
+    xs = XS[y0 + R:y1 + R + 1, x0 + R:x1 + R + 1]
+    ys = YS[y0 + R:y1 + R + 1, x0 + R:x1 + R + 1]
+    zs = ZS[y0 + R:y1 + R + 1, x0 + R:x1 + R + 1]
+    ins = INSIDE[y0 + R:y1 + R + 1, x0 + R:x1 + R + 1]
+    dot = (xs * u[0] + ys * u[1]) / R + zs * u[2]
+    sel = ins & (dot >= math.cos(math.radians(radius_deg)))
+    return {(int(x), int(y)) for x, y in zip(xs[sel], ys[sel])}
 
 
 def mask_to_points(mask):
@@ -75,3 +83,23 @@ def point_in_polygon(p, poly):
             if xi > x:
                 inside = not inside
     return inside
+
+
+def inside_table(poly, lattice):
+    """For every grid point: True inside the closed polygon (even-odd rule),
+    False outside, None on its lines (the lattice points of its edges)."""
+    import bisect
+    edges = [(poly[i], poly[(i + 1) % len(poly)]) for i in range(len(poly))]
+    table = {}
+    for y in range(-R, R + 1):
+        xs = []
+        for (x1, y1), (x2, y2) in edges:
+            if (y1 > y) != (y2 > y):
+                xs.append(x1 + (y - y1) * (x2 - x1) / (y2 - y1))
+        xs.sort()
+        for x in range(-R, R + 1):
+            if (x, y) in lattice:
+                table[(x, y)] = None
+            else:
+                table[(x, y)] = (len(xs) - bisect.bisect_right(xs, x)) % 2 == 1
+    return table

@@ -70,11 +70,11 @@ bool write_png(const std::string& path, const selvarin::PictureSurface& picture)
 // The largest picture side, pixels.
 constexpr int kMaxSide = 8000;
 
-// A finite decimal number and nothing else.
+// A plain decimal number (5, -5, 2.5) and nothing else.
 bool read_number(const char* text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text, &end);
-  return end != text && *end == '\0' && std::isfinite(value);
+  if (!selvarin::tools::is_decimal_argument(text)) return false;
+  value = std::strtod(text, nullptr);
+  return std::isfinite(value);
 }
 
 // The picture of the request with the five given values in place of the

@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""Generates the built-in lunar map: positions 1 to 19422 (the closed
+outlines) and 26873 to 27084 (the fill seeds) of the map stream, as the
+loader sources mapdata/map_stream_01.cpp .. 14.cpp, and REPORT.md beside
+this file. Positions 19423 to 26872 stay pending (zero).
+
+Usage: /usr/bin/python3 tools/map_generator/generate.py
+Needs Debian's stellarium-data, python3-numpy, python3-scipy, python3-pil and
+python3-mpmath. A rerun writes the same files byte for byte."""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import build_map  # noqa: E402
+import regions  # noqa: E402
+import report  # noqa: E402
+import write_sources  # noqa: E402
+from layout import Layout  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def stream_texts(B):
+    """position -> stored text, and record start -> kind."""
+    stream, starts = {}, {}
+    for s in B.order:
+        rec = B.records[s]
+        starts[s] = 99
+        stream[s] = "99"
+        stream[s + 1] = str(rec.count)
+        for k, p in enumerate(rec.points, start=1):
+            lon, lat = B.enc.pair(*p)
+            stream[rec.pos(k)] = lon
+            stream[rec.pos(k) + 1] = lat
+    for pos, x, y, o in B.L.seeds:
+        starts[pos] = 33
+        stream[pos], stream[pos + 1] = "33", "1"
+        stream[pos + 2], stream[pos + 3] = B.enc.pair(x, y)
+    return stream, starts
+
+
+def main():
+    L = Layout()
+    B = build_map.MapBuilder(L)
+    B.build()
+    stream, starts = stream_texts(B)
+    write_sources.write_all(stream, starts, L.pending, os.path.join(ROOT, "mapdata"))
+    unmet = report.write(B, stream, os.path.join(HERE, "REPORT.md"))
+    for u in unmet:
+        print("not met:", u, file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()

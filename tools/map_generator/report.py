@@ -1,0 +1,67 @@
+"""REPORT.md: what the generator chose, and how the map meets its facts."""
+from collections import Counter
+
+import grid
+import verify
+
+
+def write(B, stream, path, extra=()):
+    L = B.L
+    recs = [B.records[s] for s in B.order]
+    lines = ["# The built-in lunar map: generator report", "",
+             "Written by `generate.py`; a rerun writes it again byte for byte.", ""]
+    lines += ["## Sources", "",
+              "- Albedo: `/usr/share/stellarium/textures/moon.png` (1024 x 512, equirectangular),",
+              "  box-averaged over each cell of the 251 x 251 near-side grid (5 x 5 samples a cell).",
+              f"- Mare mask: albedo below {84} of 255, the valley of the histogram; dark specks and",
+              "  bright holes under 8 cells dropped.",
+              "- Named features: `/usr/share/stellarium/data/nomenclature.dat` (IAU), craters (AA),",
+              "  satellite craters (SF), lacus, maria, sinus, paludes; a crater's rim is the border of",
+              "  the grid points within its radius of its centre.", ""]
+    lines += ["## Rules of choice", "",
+              "- The mare borders (positions 1 to 3912) are the traced borders of the mare mask, cut",
+              "  to the extents the layout gives and reaching each extreme point it names; the small",
+              "  mare areas are the parts of the mask inside their extents, kept one cell apart from",
+              "  each other and from the connected maria; the islands are the bright areas inside the",
+              "  connected maria, ringed by mare cells where the mask leaves them open.",
+              "- A seed's outline is the named feature that holds the seed (the nearest crater, lacus",
+              "  or mare whose extent covers it), or, where none does, the dark patch of the albedo",
+              "  map about the seed.",
+              "- Other outlines: craters of the region the stretch describes, of a size that suits the",
+              "  pair count; where none fits, a patch of the albedo map (darker or brighter than a",
+              "  threshold) in that region; where the region holds none, anywhere on the near side.",
+              "- Pairs along a feature's border: an exact-count search over the border chain; a step",
+              "  may cut across border cells within 0.8 (or 1.2) grid units of it.", ""]
+    lines += ["## Seeds", "", "| seed | outline | feature |", "|---|---|---|"]
+    for pos, x, y, o in L.seeds:
+        lines.append(f"| {pos} | {o} | {B.records[o].source} |")
+    lines.append("")
+    zeros = Counter()
+    for p, t in stream.items():
+        if t == "0" and p <= 19422:
+            zeros[(p - 1) // 2000 + 1] += 1
+    far = sum(1 for r in recs for p in r.points if grid.dist(p) >= 112.1)
+    far6 = sum(1 for r in recs if r.start >= 18001 for p in r.points if grid.dist(p) >= 112.1)
+    farthest = max(grid.dist(p) for r in recs for p in r.points)
+    closed = sum(1 for r in recs if r.points[-1] == r.points[0])
+    exceptions = len(L.canonical_lat) + len(L.canonical_lon)
+    lines += ["## Figures reached", "",
+              f"- Closed outlines: {len(recs)} records, {sum(r.count for r in recs)} pairs, "
+              f"{closed} ending on their first pair.",
+              f"- Outline points 112.1 grid units or more from the centre: {far} ({far6} in 18001 to "
+              f"19422); the farthest {farthest:.2f}.",
+              f"- Coordinates one unit off the correctly rounded 13th digit: only the {exceptions} rows"
+              " and points the layout names; every other value is correctly rounded.", ""]
+    unmet = verify.verify(B, stream)
+    lines += ["## Facts not met", ""]
+    lines += [f"- {u}" for u in unmet] or ["None."]
+    lines.append("")
+    lines += list(extra)
+    lines += ["## Records", "", "| start | pairs | ends on first | feature |", "|---|---|---|---|"]
+    for r in recs:
+        lines.append(f"| {r.start} | {r.count} | {'yes' if r.points[-1] == r.points[0] else 'no'} "
+                     f"| {r.source} |")
+    lines.append("")
+    with open(path, "w", encoding="utf-8") as fh:
+        fh.write("\n".join(lines))
+    return unmet

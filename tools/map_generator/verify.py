@@ -1,0 +1,148 @@
+"""Checks a built map against the layout facts; returns the facts not met."""
+import math
+from collections import Counter
+
+import grid
+
+
+def polygon_area(pts):
+    a = 0.0
+    n = len(pts)
+    for i in range(n):
+        x1, y1 = pts[i]
+        x2, y2 = pts[(i + 1) % n]
+        a += x1 * y2 - x2 * y1
+    return abs(a) / 2
+
+
+def verify(B, stream):
+    L = B.L
+    out = []
+    recs = [B.records[s] for s in B.order]
+    # record starts and counts
+    for s, (kind, count, closed) in sorted(L.records.items()):
+        if s > 19422:
+            continue
+        r = B.records.get(s)
+        if r is None:
+            out.append(f"no record starts at {s}")
+            continue
+        if count is not None and r.count != count:
+            out.append(f"record {s} has {r.count} pairs, not {count}")
+        if closed is not None and (r.points[-1] == r.points[0]) != closed:
+            out.append(f"record {s} {'does not end' if closed else 'ends'} on its first pair")
+    for a, b in L.no_start:
+        for s in B.order:
+            if a <= s <= b:
+                out.append(f"record starts at {s}, in {a}..{b}")
+    for f, l, n in L.closed_total:
+        got = sum(1 for r in recs if f <= r.start <= l and r.points[-1] == r.points[0])
+        if got != n:
+            out.append(f"{got} records of {f}..{l} end on their first pair, not {n}")
+    for s, k in L.ends_on.items():
+        r = B.records[s]
+        if r.points[-1] != r.points[k - 1]:
+            out.append(f"record {s} does not end on its pair {k}")
+    # values
+    for p, t in L.values.items():
+        if p in stream and stream[p] != t:
+            out.append(f"position {p}: {stream[p]} for {t}")
+    # tracing
+    for r in recs:
+        for i, (a, b) in enumerate(zip(r.points, r.points[1:])):
+            if a == b and not (r.start == 12091 and i == 18):
+                out.append(f"record {r.start}: pairs {i + 1} and {i + 2} equal")
+            elif a != b and not ((a[0] == b[0]) or (a[1] == b[1]) or abs(a[0] - b[0]) == abs(a[1] - b[1])):
+                out.append(f"record {r.start}: step {i + 1} off the grid directions")
+    # whole numbers
+    def whole_positions(f, l):
+        return [p for p in range(f, l + 1) if p in stream and "." not in stream[p]
+                and not any(r.start == p or r.start + 1 == p for r in [B.record_at(p)])]
+    for f, l, total, lon, lat in L.zeros:
+        ws = [p for p in whole_positions(f, l) if stream[p] == "0"]
+        nlon = sum(1 for p in ws if (p - B.record_at(p).start) % 2 == 0)
+        if len(ws) != total or (lon is not None and (nlon, len(ws) - nlon) != (lon, lat)):
+            out.append(f"zeros in {f}..{l}: {len(ws)} ({nlon} longitudes), not {total}"
+                       + (f" ({lon}, {lat})" if lon is not None else ""))
+    for f, l in L.whole_listed:
+        for p in whole_positions(f, l):
+            if p not in L.values:
+                out.append(f"whole number at {p} not listed")
+    for f, l in L.whole_nonzero_listed:
+        for p in whole_positions(f, min(l, 19422)):
+            if stream[p] != "0" and p not in L.values:
+                out.append(f"whole number {stream[p]} at {p} not listed")
+    # containment
+    outlines = [(r.start, r.points) for r in recs]
+    for pos, x, y, o in L.seeds:
+        holders = []
+        for s, pts in outlines:
+            v = grid.point_in_polygon((x, y), pts)
+            if v is None:
+                out.append(f"seed {pos} on the line of {s}")
+            elif v:
+                holders.append((polygon_area(pts), s))
+            if (x, y) in pts:
+                out.append(f"seed {pos} shares its point with {s}")
+        if not holders or min(holders)[1] != o:
+            out.append(f"seed {pos}: smallest outline {min(holders)[1] if holders else None}, not {o}")
+    for f, l, o, ni, na, no in L.relations:
+        c = Counter()
+        for r in recs:
+            if f <= r.start <= l and r.start != o:
+                v = [grid.point_in_polygon(p, B.records[o].points) for p in r.points]
+                v = [t for t in v if t is not None]
+                c["inside" if v and all(v) else ("outside" if not any(v) else "across")] += 1
+        if (c["inside"], c["across"], c["outside"]) != (ni, na, no):
+            out.append(f"relation to {o} of {f}..{l}: {c['inside']}, {c['across']}, {c['outside']}"
+                       f" for {ni}, {na}, {no}")
+    seed_outlines = {o for pos, x, y, o in L.seeds}
+    for f, l in L.seedless:
+        for r in recs:
+            if not f <= r.start <= l:
+                continue
+            for pos, x, y, o in L.seeds:
+                if grid.point_in_polygon((x, y), r.points):
+                    out.append(f"seed {pos} inside the seedless outline {r.start}")
+            for o in seed_outlines:
+                if any(grid.point_in_polygon(p, B.records[o].points) for p in r.points):
+                    out.append(f"outline {r.start} reaches inside the seed outline {o}")
+                    break
+    for o, pts in L.encloses.items():
+        for p in pts:
+            if not grid.point_in_polygon(p, B.records[o].points):
+                out.append(f"outline {o} does not hold {p}")
+    allpts = [p for r in recs for p in r.points]
+    for x, y, lo, hi in L.near_outline:
+        d = min(max(abs(x - p[0]), abs(y - p[1])) for p in allpts)
+        if not lo <= d <= hi:
+            out.append(f"nearest outline point to {(x, y)} is {d} away, not {lo} to {hi}")
+    for f, l, n in L.far_points:
+        got = sum(1 for r in recs if f <= r.start <= l for p in r.points if grid.dist(p) >= 112.1)
+        if got != n:
+            out.append(f"{got} far points in {f}..{l}, not {n}")
+    for f, l, d in L.farthest:
+        got = max(grid.dist(p) for r in recs if f <= r.start <= l for p in r.points)
+        if round(got, 1) != d:
+            out.append(f"farthest point of {f}..{l} at {got:.2f}, not {d}")
+    for s, ext in L.extents.items():
+        pts = B.records[s].points
+        lons = [grid.lonlat(p)[0] for p in pts]
+        lats = [grid.lonlat(p)[1] for p in pts]
+        got = tuple(grid.round2(v) for v in (min(lons), max(lons), min(lats), max(lats)))
+        if got != ext:
+            out.append(f"extent of {s}: {got} for {ext}")
+    for s, pts in L.holds.items():
+        for p in pts:
+            if p not in B.records[s].points:
+                out.append(f"record {s} lacks {p}")
+    # progress
+    last, got = 0, []
+    for s in B.order + [19423 + 2 * i for i in range((26873 - 19423) // 2)] + [p for p, *_ in L.seeds]:
+        if s > last + 1000:
+            got.append((s, s // 1000))
+            last = s
+    want = sorted(L.progress + L.progress_pending)
+    if got != want:
+        out.append(f"progress updates {got} for {want}")
+    return out

@@ -174,4 +174,29 @@ void BM_WalkMapStream_SyntheticMap(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkMapStream_SyntheticMap)->Arg(329)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// The same on the built-in map: the map's share of a picture.
+void BM_WalkMapStream_BuiltInMap(benchmark::State& state) {
+  load_map_stream();
+  const int size = static_cast<int>(state.range(0));
+  BenchTarget target(size, size);
+  const MoonPictureGeometry g = geometry_for(size);
+  build_view_rotation(g.lib_lon, g.lib_lat, g.axis_pa);
+  for (auto _ : state) {
+    target.picture().Cls();
+    draw_white_disc(g.centre_x, g.centre_y, g.disc_radius, target.picture());
+    draw_rim_circle(g.centre_x, g.centre_y, g.disc_radius, rgb(210, 210, 210), target.picture());
+    walk_map_stream(g.centre_x, g.centre_y, g.disc_radius, target.picture(), target);
+  }
+}
+BENCHMARK(BM_WalkMapStream_BuiltInMap)->Arg(329)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The fourteen map loaders, as start-up runs them.
+void BM_LoadMapStream(benchmark::State& state) {
+  for (auto _ : state) {
+    load_map_stream();
+    benchmark::DoNotOptimize(map_stream.data());
+  }
+}
+BENCHMARK(BM_LoadMapStream)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

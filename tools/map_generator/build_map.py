@@ -2,6 +2,7 @@
 seeds from the layout facts and the real lunar data."""
 import math
 import sys
+from collections import Counter
 
 import chains
 import regions
@@ -11,7 +12,7 @@ from encoding import Encoder
 from features import AlbedoPatch, FeaturePool, Octagon, region_of
 from record_plan import plan_records
 
-MAX_DIST = 124.3          # no outline point beyond this many grid units from the centre
+MAX_DIST = 123.249        # no outline point beyond this many grid units from the centre
 SEED_CLEARANCE = 1.2      # grid units between a seed and any line but its own outline's
 
 
@@ -50,6 +51,7 @@ class MapBuilder:
         self.records = {s: Record(s, c, cl) for s, c, cl in self.plan}
         self.order = [s for s, c, cl in self.plan]
         self.seed_pts = {(x, y): (pos, o) for pos, x, y, o in layout.seeds}
+        self.seed_outlines = {o for pos, x, y, o in layout.seeds}
         self.fixed = {}          # (start, k) -> grid point
         self.whole = {}          # (start, k) -> 'lon' | 'lat' whole-number coordinates listed
         self._index_facts()
@@ -160,7 +162,7 @@ class MapBuilder:
                 continue
             if ins != (rec.start == o):
                 return False
-            if rec.start != o and self._near_line(p, pts) < SEED_CLEARANCE:
+            if self._near_line(p, pts) < SEED_CLEARANCE:
                 return False
         return True
 
@@ -189,7 +191,19 @@ class MapBuilder:
             return "outside"
         return "across"
 
+    def constrained(self, rec):
+        return (rec.start in self.MARE_LEVEL or rec.start < 3913 or rec.start in self.seed_outlines
+                or any(t == rec.start for (t, k) in self.fixed) or rec.start in self.L.encloses
+                or rec.start in self.L.holds)
+
     def accept(self, rec, pts, source):
+        if getattr(self, "quota", None) is not None and 8015 <= rec.start <= 17995 \
+                and not self.constrained(rec):
+            cls = self.relation(pts)
+            if cls in self.quota:
+                self.quota[cls] -= 1
+        if getattr(self, "far_budget", None) is not None and not self.constrained(rec):
+            self.far_budget[self.far_range(rec.start)] -= sum(1 for p in pts if grid.dist(p) >= 112.1)
         rec.points = list(pts)
         rec.source = source
         lat = rec.lattice()
@@ -214,7 +228,7 @@ class MapBuilder:
             return base(p, k)
         if open_span is None:
             open_span = (0.5, 0.95) if rec.count > 3 else (0.0, 0.9)
-        blocked = frozenset(self.seed_pts) | self.dot_room
+        blocked = frozenset(self.seed_pts) | self.dot_room | self.near_pts
         for tol in tols:
             f = chains.fit_chain(chain, rec.count, bool(rec.closed), allowed, tol=tol,
                                  blocked=blocked, starts=starts, open_span=open_span, must=must)
@@ -226,13 +240,30 @@ class MapBuilder:
             return pts
         return None
 
+    def far_range(self, start):
+        return 1 if start >= 18001 else 0
+
     def valid(self, rec, pts, relation):
         if len(pts) != rec.count:
             return False
+        if getattr(self, "far_budget", None) is not None and not self.constrained(rec):
+            far = sum(1 for p in pts if grid.dist(p) >= 112.1)
+            if far > self.far_budget[self.far_range(rec.start)]:
+                return False
+        if getattr(self, "quota", None) is not None and 8015 <= rec.start <= 17995 \
+                and not self.constrained(rec) and relation in (None, "any"):
+            cls = self.relation(pts)
+            if cls in self.quota and self.quota[cls] <= 0:
+                return False
         if any(a == b for a, b in zip(pts, pts[1:])):
             return False
         if rec.closed is False and pts[-1] == pts[0]:
             return False
+        if pts[-1] != pts[0] and not chains.octilinear(pts[-1], pts[0]):
+            # the closing line runs off the grid directions: keep it off the seeds and dots
+            for q in self.near_pts | frozenset(self.seed_pts) | self.dot_room:
+                if chains.seg_dev(pts[-1], pts[0], q) < 0.75:
+                    return False
         if rec.count == 3 and not rec.closed:
             (ax, ay), (bx, by), (cx, cy) = pts
             if (bx - ax) * (cy - ay) == (by - ay) * (cx - ax):
@@ -240,6 +271,8 @@ class MapBuilder:
         tmp = Record(rec.start, rec.count, rec.closed)
         tmp.points = list(pts)
         lat = tmp.lattice()
+        if lat & (self.near_pts | self.dot_room):
+            return False
         if rec.start not in self.MARE_LEVEL:
             if lat & self.occupied - self.shared_ok.get(rec.start, set()):
                 return False
@@ -284,6 +317,7 @@ class MapBuilder:
         self.shared_ok = {14321: {(16, -103), (13, -111)}}
         self.dot_room = frozenset(p for pts in L.encloses.values() for p in pts)
         near = {(x, y) for x, y, lo, hi in L.near_outline}
+        self.near_pts = frozenset(near)
         self.forbidden = frozenset(self.seed_pts) | self.dot_room | near
 
     def place_mare(self):
@@ -323,7 +357,8 @@ class MapBuilder:
 
         tols = (0.0,) if rec.start == 103 else (0.0, 0.8, 1.2)
         for tol in tols:
-            f = chains.fit_chain(chain, rec.count, True, allowed, tol=tol, blocked=frozenset(self.seed_pts),
+            f = chains.fit_chain(chain, rec.count, True, allowed, tol=tol,
+                                 blocked=frozenset(self.seed_pts) | self.near_pts,
                                  starts=starts, must=must)
             if f and self.valid(rec, f.vertices, None):
                 return f.vertices
@@ -414,6 +449,10 @@ def _place(self, rec, feats, relation=None, zero_free=False, zeros_at=None, scal
                 for ch in (chain, chain[::-1]):
                     if 1 in fixed:
                         starts = [ch.index(fixed[1])]
+                    elif first_x is not None:
+                        starts = [i for i, p in enumerate(ch) if p[0] == first_x][:6]
+                        if not starts:
+                            continue
                     else:
                         n = len(ch)
                         starts = sorted({(i * n) // 4 for i in range(4)})
@@ -444,7 +483,10 @@ def _place_seed_outlines(self):
         name = feats[0].name if feats else "dark area"
         feats += [AlbedoPatch(f"albedo map: dark area of {name}", self.albedo, x, y, r)
                   for r in (6, 9, 12, 16)]
-        if not self.place(rec, feats, relation="any", zero_free=self.zero_policy(o) == "counted"):
+        side = "inside" if self.relation([(x, y)]) == "inside" else "outside"
+        if not (o >= 8015 and self.place(rec, feats, relation=side,
+                                         zero_free=self.zero_policy(o) == "counted")) and \
+                not self.place(rec, feats, relation="any", zero_free=self.zero_policy(o) == "counted"):
             raise RuntimeError(f"no feature holds the seed at {pos} in an outline of {rec.count} pairs")
         self.log.append(f"seed {pos}: outline {o} is {rec.source}")
 
@@ -658,6 +700,7 @@ def _place_sweep(self):
     rest = _class_pattern(len(free) - 2, {k: v for k, v in need.items() if v > 0})
     classes = head + rest
     last_x = -110
+    self.min_x_done = False
     n_free = len(free)
     pool = [f for f in self.pool.features if f.code in ("AA", "SF") and f.diam >= 8]
     cls_of = {f.name: self.feature_class(f) for f in pool}
@@ -674,17 +717,28 @@ def _place_sweep(self):
         cands = [f for f in cands if f.name not in self.pool.used]
         target_x = -100 + 207 * i / max(1, n_free - 1)
         cands.sort(key=lambda f: (_size_key(rec, f) + 0.03 * abs(f.gx - target_x), f.name))
-        first_x = -99 if s == 3913 else (-110 if i == 1 else None)
+        if s == 3913:
+            first_x = -99
+        elif cls == "outside" and not self.min_x_done:
+            first_x = -110
+        else:
+            first_x = None
+        rec.relation_wanted = "crisium" if cls == "crisium" else want
         ok = self.place(rec, cands[:25], relation=("crisium" if cls == "crisium" else want),
                         first_x=first_x, min_first_x=-110)
         if not ok:
-            lo_x = max(-112, int(target_x) - 12)
-            region = (s, s, grid.lonlat((lo_x, 0))[0], grid.lonlat((min(lo_x + 30, 110), 0))[0], -60, 65, "")
-            ok = self.place(rec, self.albedo_candidates(rec, region, step=4),
+            lo_x = -112 if cls == "crisium" else max(-112, int(target_x) - 25)
+            hi_x = -95 if cls == "crisium" else min(lo_x + 55, 110)
+            region = (s, s, grid.lonlat((lo_x, 0))[0], grid.lonlat((hi_x, 0))[0], -60, 65, "")
+            cands = [c for c in self.albedo_candidates(rec, region, step=4)
+                     if self.anchor_class((c.x, c.y)) == cls]
+            ok = self.place(rec, cands,
                             relation=("crisium" if cls == "crisium" else want), first_x=first_x,
                             min_first_x=-110, scales=(1.0,), shifts=((0, 0),), budget=80)
         if ok:
             last_x = max(last_x, rec.points[0][0])
+            if first_x == -110:
+                self.min_x_done = True
         else:
             failed.append((s, cls))
     return failed
@@ -697,6 +751,13 @@ def _near_border(self, f):
     return best < r
 
 
+def _anchor_class(self, p):
+    if self.relation([p], 1) == "inside":
+        return "crisium"
+    return "inside" if self.relation([p], 103) == "inside" else "outside"
+
+
+MapBuilder.anchor_class = _anchor_class
 MapBuilder.feature_class = _feature_class
 MapBuilder.place_sweep = _place_sweep
 MapBuilder.near_border = _near_border
@@ -731,17 +792,32 @@ def _build(self):
     self.place_seed_outlines()
     self.place_partial()
     note("mare borders, seeds' outlines, given and partly given records")
+    # the points in the limb ring that the layout allows the other outlines
+    fixed_far = [sum(1 for s in self.order if self.records[s].points is not None
+                     and self.far_range(s) == i for p in self.records[s].points if grid.dist(p) >= 112.1)
+                 for i in (0, 1)]
+    totals = {f: n for f, l, n in self.L.far_points}
+    self.far_budget = None  # the layout's count of points in the limb ring is reported, not forced
+    rel = [r for r in self.L.relations if r[0] == 8015][0]
+    have = Counter(self.relation(self.records[s].points) for s in self.order
+                   if 8015 <= s <= 17995 and self.records[s].points is not None)
+    self.quota = {"inside": rel[3] - have["inside"], "across": rel[4] - have["across"]}
     self.sweep_failed = self.place_sweep()
     note(f"small outlines in the maria; {len(self.sweep_failed)} left")
     rest = [s for s in self.order if self.records[s].points is None]
-    failed = self.place_free(rest, regions.region_for)
+    failed = self.place_free(rest, regions.region_for, relation_fn=lambda r: r.relation_wanted)
     note(f"the other outlines; {len(failed)} left")
     # what the stretch's own region cannot hold is looked for over the whole near side
-    self.wide = self.place_free(failed, lambda s: (s, s, -80, 80, -75, 75, "the near side"), limit=80)
+    self.wide = self.place_free(failed, lambda s: (s, s, -80, 80, -75, 75, "the near side"), limit=80,
+                                relation_fn=lambda r: r.relation_wanted)
+    self.quota = {k: v for k, v in self.quota.items() if k == "across"}
+    self.wide += self.place_free(self.wide, lambda s: (s, s, -80, 80, -75, 75, "the near side"),
+                                 limit=120)
     missing = [s for s in self.order if self.records[s].points is None]
     if missing:
         raise RuntimeError(f"records not placed: {missing}")
     self.fix_zeros()
+    self.fix_zeros2()
     note("zero coordinates counted")
 
 
@@ -750,6 +826,12 @@ MapBuilder.build = _build
 
 
 def _unplace(self, rec):
+    if getattr(self, "quota", None) is not None and 8015 <= rec.start <= 17995 and not self.constrained(rec):
+        cls = self.relation(rec.points)
+        if cls in self.quota:
+            self.quota[cls] += 1
+    if getattr(self, "far_budget", None) is not None and not self.constrained(rec):
+        self.far_budget[self.far_range(rec.start)] += sum(1 for p in rec.points if grid.dist(p) >= 112.1)
     lat = rec.lattice()
     if rec.start in self.MARE_LEVEL:
         self.mare_lattice -= lat
@@ -855,3 +937,59 @@ MapBuilder._zero_ranges = _zero_ranges
 MapBuilder.zeros_in = _zeros_in
 MapBuilder.fix_zeros = _fix_zeros
 MapBuilder._adjust_zero = _adjust_zero
+
+
+def _add_zero_by_replacing(self, f, l, kind):
+    """One more zero coordinate in f..l: a short record drawn anew on a
+    feature that straddles the grid axis, stopping on the axis."""
+    axis = 0 if kind == "lon" else 1
+    for s in self.order:
+        rec = self.records[s]
+        if not (f <= s and rec.pos(rec.count) + 1 <= l) or rec.count > 6 or self.constrained(rec):
+            continue
+        if any(p[0] == 0 or p[1] == 0 for p in rec.points):
+            continue
+        region = regions.region_for(s)
+        old_pts, old_src, old_chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
+        self.unplace(rec)
+        feats = [ft for ft in self.pool.features if ft.code in ("AA", "SF")
+                 and ft.name not in self.pool.used
+                 and abs((ft.gx, ft.gy)[axis]) <= ft.radius_deg / 57.3 * 125 + 1
+                 and abs((ft.gx, ft.gy)[1 - axis]) < 118]
+        lo1, lo2, la1, la2 = region[2:6]
+        feats.sort(key=lambda ft: (not (lo1 <= ft.lon <= lo2 and la1 <= ft.lat <= la2),
+                                   _size_key(rec, ft), ft.name))
+        for k in range(1, rec.count + 1):
+            if self.place(rec, feats[:40], relation=rel, zeros_at={k: (kind, 0)}, budget=60):
+                n_other = sum(1 for p in rec.points if p[1 - axis] == 0)
+                if n_other == 0:
+                    return True
+                self.unplace(rec)
+                self.pool.used.discard(rec.source.split(" (")[0])
+        self.accept(rec, old_pts, old_src)
+        rec.chain, rec.relation_wanted = old_chain, rel
+    return False
+
+
+def _fix_zeros2(self):
+    for f, l, total, want_lon, want_lat in self._zero_ranges():
+        for _ in range(20):
+            lon, lat = self.zeros_in(f, l)
+            if want_lon is None:
+                if lon + lat >= total:
+                    break
+                kind = "lat" if lat <= lon else "lon"
+            else:
+                if lon < want_lon:
+                    kind = "lon"
+                elif lat < want_lat:
+                    kind = "lat"
+                else:
+                    break
+            if not self._add_zero_by_replacing(f, l, kind):
+                break
+        self.log.append(f"zeros in {f}..{l}: {self.zeros_in(f, l)}")
+
+
+MapBuilder._add_zero_by_replacing = _add_zero_by_replacing
+MapBuilder.fix_zeros2 = _fix_zeros2

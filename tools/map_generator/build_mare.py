@@ -71,11 +71,22 @@ def mare_records(L, plan, forbidden):
             keep |= grid.points_to_mask(set(maria.line_points((12, 99), (-24, 81))))
             keep = ndimage.binary_dilation(keep, iterations=1) & boxes[s] | keep
         keep = maria.largest(ndimage.binary_fill_holes(keep))
+        maria.settle_seeds(keep, [], seeds_of[103], radius=2, inside=False)
+        # a seed of the connected maria in the island's reach opens a channel
+        # northward, to Mare Frigoris, so the island's border passes south of it
+        held = ndimage.binary_fill_holes(keep)
+        for sx, sy in seeds_of[103]:
+            if not held[sy + grid.R, sx + grid.R]:
+                continue
+            for x in range(sx - 2, sx + 3):
+                for y in range(sy - 2, grid.R):
+                    keep[y + grid.R, x + grid.R] = False
+        keep = maria.largest(keep)
         isl[s] = keep
         ring = ndimage.binary_dilation(keep, structure=maria.EIGHT, iterations=2) & ~keep
         m2 |= ring & boxes[103]
     masks[2857], masks[3749] = isl[2857], isl[3749]
-    m2 = ndimage.binary_fill_holes(m2)
+    m2 = ndimage.binary_fill_holes(m2) & (grid.XS ** 2 + grid.YS ** 2 <= maria.OUTER ** 2)
     maria.settle_seeds(m2, seeds_of[103], [(x, y) for pos, x, y, o in L.seeds if o != 103])
     m2 = maria.largest(ndimage.binary_fill_holes(m2))
     for p in seeds_of[103]:

@@ -9,6 +9,7 @@ import grid
 import lunar_sources
 
 THRESHOLD = 84.0      # albedo (0..255) at the histogram valley between maria and highlands
+OUTER = 123.249       # no border beyond this many grid units from the centre
 SPECK = 8             # dark specks and bright holes below this many cells are dropped
 EIGHT = np.ones((3, 3), bool)
 
@@ -22,7 +23,7 @@ def dark_mask(albedo):
     lab, n = ndimage.label(bright)
     sizes = ndimage.sum(bright, lab, range(n + 1))
     m |= np.isin(lab, [i for i in range(1, n + 1) if sizes[i] < SPECK])
-    return m & grid.INSIDE
+    return m & grid.INSIDE & (grid.XS ** 2 + grid.YS ** 2 <= OUTER ** 2)
 
 
 def box_mask(ext):

@@ -157,8 +157,7 @@ BENCHMARK(BM_DrawMoonPicture_SyntheticMap)->Arg(329)->Arg(2000)->Unit(benchmark:
 
 // The white disc, the grey rim and the walk over the synthetic stream, per
 // record (1,922): the part of the picture that the map costs.
-void BM_WalkMapStream_SyntheticMap(benchmark::State& state) {
-  load_synthetic_stream();
+void run_walk(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   BenchTarget target(size, size);
   const MoonPictureGeometry g = geometry_for(size);
@@ -170,6 +169,11 @@ void BM_WalkMapStream_SyntheticMap(benchmark::State& state) {
     walk_map_stream(g.centre_x, g.centre_y, g.disc_radius, target.picture(), target);
   }
   state.SetItemsProcessed(state.iterations() * 1922);
+}
+
+void BM_WalkMapStream_SyntheticMap(benchmark::State& state) {
+  load_synthetic_stream();
+  run_walk(state);
   load_map_stream();
 }
 BENCHMARK(BM_WalkMapStream_SyntheticMap)->Arg(329)->Arg(2000)->Unit(benchmark::kMicrosecond);
@@ -177,16 +181,7 @@ BENCHMARK(BM_WalkMapStream_SyntheticMap)->Arg(329)->Arg(2000)->Unit(benchmark::k
 // The same on the built-in map: the map's share of a picture.
 void BM_WalkMapStream_BuiltInMap(benchmark::State& state) {
   load_map_stream();
-  const int size = static_cast<int>(state.range(0));
-  BenchTarget target(size, size);
-  const MoonPictureGeometry g = geometry_for(size);
-  build_view_rotation(g.lib_lon, g.lib_lat, g.axis_pa);
-  for (auto _ : state) {
-    target.picture().Cls();
-    draw_white_disc(g.centre_x, g.centre_y, g.disc_radius, target.picture());
-    draw_rim_circle(g.centre_x, g.centre_y, g.disc_radius, rgb(210, 210, 210), target.picture());
-    walk_map_stream(g.centre_x, g.centre_y, g.disc_radius, target.picture(), target);
-  }
+  run_walk(state);
 }
 BENCHMARK(BM_WalkMapStream_BuiltInMap)->Arg(329)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

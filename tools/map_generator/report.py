@@ -31,7 +31,8 @@ def write(B, stream, path, extra=()):
               "  pair count; where none fits, a patch of the albedo map (darker or brighter than a",
               "  threshold) in that region; where the region holds none, anywhere on the near side.",
               "- Pairs along a feature's border: an exact-count search over the border chain; a step",
-              "  may cut across border cells within 0.8 (or 1.2) grid units of it.", ""]
+              "  may cut across border cells within 1 grid unit of it (2.5 for the outlines that hold",
+              "  the rooms of the dot strips).", ""]
     lines += ["## Seeds", "", "| seed | outline | feature |", "|---|---|---|"]
     for pos, x, y, o in L.seeds:
         lines.append(f"| {pos} | {o} | {B.records[o].source} |")

@@ -14,6 +14,16 @@ void picture_disc(int width, int height, std::int16_t& centre_x, std::int16_t& c
   if (!nearest_int16(height / 2.0 - 50, disc_radius)) disc_radius = 0;
 }
 
+void compute_request_geometry(const WindowServices& window, const PictureFieldValues& values,
+                              double ut_julian_day, MoonPictureGeometry& geometry,
+                              RequestTimeScales& time_scales) {
+  compute_moon_picture_geometry(values, ut_julian_day,
+                                window.option_selected(OptionButton::opn_lon_E),
+                                window.option_selected(OptionButton::opn_lat_S), geometry,
+                                time_scales);
+  geometry.star_pa = values.pos_angle;
+}
+
 void make_moon_picture(WindowServices& window) {
   PictureFieldValues values;
   double ut_julian_day = 0;
@@ -30,11 +40,7 @@ void make_moon_picture(WindowServices& window) {
   window.refresh_picture();
 
   RequestTimeScales time_scales;
-  compute_moon_picture_geometry(values, ut_julian_day,
-                                window.option_selected(OptionButton::opn_lon_E),
-                                window.option_selected(OptionButton::opn_lat_S), geometry,
-                                time_scales);
-  geometry.star_pa = values.pos_angle;
+  compute_request_geometry(window, values, ut_julian_day, geometry, time_scales);
   const PictureOrientation orientation = window.option_selected(OptionButton::opt_north)
                                                ? PictureOrientation::north_up
                                                : PictureOrientation::south_up;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ephemeris/moon_picture_geometry.h"
+#include "ephemeris/observing_geometry.h"
 #include "ui/picture_inputs.h"
 #include "ui/window_services.h"
 
@@ -15,6 +17,14 @@ namespace selvarin {
 // 16 bits gives 0.
 void picture_disc(int width, int height, std::int16_t& centre_x, std::int16_t& centre_y,
                   std::int16_t& disc_radius);
+
+// The stages of a checked request: the geometry for the fields' values and
+// the hemisphere options opn_lon_E and opn_lat_S, with the star's position
+// angle (whole degrees); the disc's centre and radius stay as they are.
+// time_scales receives the request's Delta T and ephemeris Julian day.
+void compute_request_geometry(const WindowServices& window, const PictureFieldValues& values,
+                              double ut_julian_day, MoonPictureGeometry& geometry,
+                              RequestTimeScales& time_scales);
 
 // The click of "Show pi&cture": checks, set-up (hourglass, disc, copy mode,
 // clear, refresh), the stages, draw_moon_picture in the orientation of

@@ -58,10 +58,7 @@ int main(int argc, char** argv) {
   MoonPictureGeometry g;
   picture_disc(kDrawableWidth, kDrawableHeight, g.centre_x, g.centre_y, g.disc_radius);
   RequestTimeScales time_scales;
-  compute_moon_picture_geometry(values, ut_julian_day,
-                                window.option_selected(OptionButton::opn_lon_E),
-                                window.option_selected(OptionButton::opn_lat_S), g, time_scales);
-  g.star_pa = values.pos_angle;
+  compute_request_geometry(window, values, ut_julian_day, g, time_scales);
 
   print("lib_lon", g.lib_lon);
   print("lib_lat", g.lib_lat);

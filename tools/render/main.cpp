@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "ephemeris/libration_tables.h"
-#include "ephemeris/observing_geometry.h"
 #include "render/draw_moon_picture.h"
 #include "ui/picture_inputs.h"
 #include "ui/picture_command.h"
@@ -92,11 +91,7 @@ bool draw_given_geometry(selvarin::tools::CommandLineWindow& window, const doubl
   picture.set_draw_mode(DrawMode::copy_pen);
   picture.Cls();
   RequestTimeScales time_scales;
-  compute_moon_picture_geometry(values, ut_julian_day,
-                                window.option_selected(OptionButton::opn_lon_E),
-                                window.option_selected(OptionButton::opn_lat_S), geometry,
-                                time_scales);
-  geometry.star_pa = values.pos_angle;
+  compute_request_geometry(window, values, ut_julian_day, geometry, time_scales);
   geometry.lib_lon = given[0];
   geometry.lib_lat = given[1];
   geometry.axis_pa = given[2];

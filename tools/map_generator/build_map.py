@@ -9,7 +9,7 @@ import regions
 import grid
 import lunar_sources
 from encoding import Encoder
-from features import AlbedoPatch, FeaturePool, Octagon, region_of
+from features import AlbedoPatch, FeaturePool, Octagon
 from record_plan import plan_records
 
 MAX_DIST = 123.249        # no outline point beyond this many grid units from the centre
@@ -58,7 +58,6 @@ class MapBuilder:
         self.occupied = set()    # lattice points of the records placed so far
         self.placed = []
         self.pool = FeaturePool()
-        self.log = []
 
     # -- facts by record and pair -------------------------------------------------
     def record_at(self, pos):
@@ -202,8 +201,6 @@ class MapBuilder:
             cls = self.relation(pts)
             if cls in self.quota:
                 self.quota[cls] -= 1
-        if getattr(self, "far_budget", None) is not None and not self.constrained(rec):
-            self.far_budget[self.far_range(rec.start)] -= sum(1 for p in pts if grid.dist(p) >= 112.1)
         rec.points = list(pts)
         rec.source = source
         lat = rec.lattice()
@@ -240,16 +237,9 @@ class MapBuilder:
             return pts
         return None
 
-    def far_range(self, start):
-        return 1 if start >= 18001 else 0
-
     def valid(self, rec, pts, relation):
         if len(pts) != rec.count:
             return False
-        if getattr(self, "far_budget", None) is not None and not self.constrained(rec):
-            far = sum(1 for p in pts if grid.dist(p) >= 112.1)
-            if far > self.far_budget[self.far_range(rec.start)]:
-                return False
         if getattr(self, "quota", None) is not None and 8015 <= rec.start <= 17995 \
                 and not self.constrained(rec) and relation in (None, "any"):
             cls = self.relation(pts)
@@ -323,7 +313,7 @@ class MapBuilder:
     def place_mare(self):
         import build_mare
         self.albedo = lunar_sources.sample_albedo(lunar_sources.load_albedo())
-        out, self.masks = build_mare.mare_records(self.L, self.plan, self.mare_forbidden())
+        out, self.masks = build_mare.mare_records(self.L, self.mare_forbidden())
         for s in [103, 1, 2857, 3749, 3299, 3353, 3417, 3479, 3565, 3635, 3851]:
             rec = self.records[s]
             rec.closed = True
@@ -488,7 +478,6 @@ def _place_seed_outlines(self):
                                          zero_free=self.zero_policy(o) == "counted")) and \
                 not self.place(rec, feats, relation="any", zero_free=self.zero_policy(o) == "counted"):
             raise RuntimeError(f"no feature holds the seed at {pos} in an outline of {rec.count} pairs")
-        self.log.append(f"seed {pos}: outline {o} is {rec.source}")
 
 
 MapBuilder.place_seed_outlines = _place_seed_outlines
@@ -593,7 +582,6 @@ def _place_partial(self):
             ok = self.place(rec, feats, relation="any", zero_free=self.zero_policy(s) == "counted",
                             must=frozenset(holds), hold_pts=holds)
         if not ok:
-            self.log.append(f"partial record {s} not placed")
             print("partial record not placed", s)
 
 
@@ -792,12 +780,6 @@ def _build(self):
     self.place_seed_outlines()
     self.place_partial()
     note("mare borders, seeds' outlines, given and partly given records")
-    # the points in the limb ring that the layout allows the other outlines
-    fixed_far = [sum(1 for s in self.order if self.records[s].points is not None
-                     and self.far_range(s) == i for p in self.records[s].points if grid.dist(p) >= 112.1)
-                 for i in (0, 1)]
-    totals = {f: n for f, l, n in self.L.far_points}
-    self.far_budget = None  # the layout's count of points in the limb ring is reported, not forced
     rel = [r for r in self.L.relations if r[0] == 8015][0]
     have = Counter(self.relation(self.records[s].points) for s in self.order
                    if 8015 <= s <= 17995 and self.records[s].points is not None)
@@ -830,8 +812,6 @@ def _unplace(self, rec):
         cls = self.relation(rec.points)
         if cls in self.quota:
             self.quota[cls] += 1
-    if getattr(self, "far_budget", None) is not None and not self.constrained(rec):
-        self.far_budget[self.far_range(rec.start)] += sum(1 for p in rec.points if grid.dist(p) >= 112.1)
     lat = rec.lattice()
     if rec.start in self.MARE_LEVEL:
         self.mare_lattice -= lat
@@ -887,7 +867,6 @@ def _fix_zeros(self):
                     break
                 elif not (want_lon is None and more):
                     break
-        self.log.append(f"zeros in {f}..{l}: {self.zeros_in(f, l)}")
 
 
 def _adjust_zero(self, f, l, kind, more):
@@ -988,7 +967,6 @@ def _fix_zeros2(self):
                     break
             if not self._add_zero_by_replacing(f, l, kind):
                 break
-        self.log.append(f"zeros in {f}..{l}: {self.zeros_in(f, l)}")
 
 
 MapBuilder._add_zero_by_replacing = _add_zero_by_replacing

@@ -12,9 +12,8 @@ import maria
 PLATO = 3457
 
 
-def mare_records(L, plan, forbidden):
+def mare_records(L, forbidden):
     """dict start -> list of grid points for the first twelve records."""
-    counts = {s: c for s, c, cl in plan}
     alb = lunar_sources.sample_albedo(lunar_sources.load_albedo())
     dark = maria.dark_mask(alb)
     main = maria.largest(dark)

@@ -55,7 +55,3 @@ class Encoder:
 
     def pair(self, x, y):
         return self.lon(x, y), self.lat(y)
-
-
-def is_whole(text):
-    return "." not in text

@@ -52,13 +52,6 @@ class FeaturePool:
         out.sort(key=lambda f: (math.hypot(f.gx - x, f.gy - y), f.name))
         return out
 
-    def in_region(self, region, dmin, dmax, codes=("AA", "SF")):
-        return [f for f in self.features if f.code in codes and dmin <= f.diam <= dmax
-                and f.name not in self.used and region(f.lon, f.lat, f.gx, f.gy)]
-
-
-def region_of(lon_lo=-180, lon_hi=180, lat_lo=-90, lat_hi=90):
-    return lambda lon, lat, gx, gy: lon_lo <= lon <= lon_hi and lat_lo <= lat <= lat_hi
 
 
 class AlbedoPatch:

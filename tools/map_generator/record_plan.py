@@ -10,7 +10,7 @@ OUTLINE_END = 19422
 MAX_FREE_COUNT = 100
 
 
-def plan_records(L, median=((3913, 7998, 7, 1, 7998),)):
+def plan_records(L, median=((1, 7998, 7, 195),)):
     """List of (start, count, closed or None) for every closed outline."""
     starts = sorted(s for s, r in L.records.items() if r[0] == 99 and s <= OUTLINE_END)
     starts.append(OUTLINE_END + 1)
@@ -62,15 +62,14 @@ def plan_records(L, median=((3913, 7998, 7, 1, 7998),)):
                 for v in range(lo, hi + 1):
                     row([1 if in_range(gaps[g][0], f, l) and c == v else 0 for g, c in cols],
                         0, cap)
-    for f, l, m, mf, ml in median:
-        # records of mf..ml: fewer than half below m, at least half up to m
-        total = sum(1 for s in L.records if mf <= s <= ml and L.records[s][0] == 99)
-        total = len([s for s, c in fixed if mf <= s <= ml]) + 0
+    for mf, ml, m, whole in median:
+        # the median of the whole records starting in mf..ml is m: fewer than
+        # half lie below it, at least half up to it
         below_f = sum(1 for s, c in fixed if mf <= s <= ml and c < m)
         upto_f = sum(1 for s, c in fixed if mf <= s <= ml and c <= m)
-        # the total record count is fixed by the stretches and counts; read it after solving
-        row([1 if mf <= gaps[g][0] <= ml and c < m else 0 for g, c in cols], 0, 97 - below_f)
-        row([1 if mf <= gaps[g][0] <= ml and c <= m else 0 for g, c in cols], 98 - upto_f, np.inf)
+        row([1 if mf <= gaps[g][0] <= ml and c < m else 0 for g, c in cols], 0, (whole - 1) // 2 - below_f)
+        row([1 if mf <= gaps[g][0] <= ml and c <= m else 0 for g, c in cols], (whole + 1) // 2 - upto_f,
+            np.inf)
     cost = np.array([(c - 7) ** 2 * 0.001 for g, c in cols])
     res = milp(cost, constraints=LinearConstraint(np.array(A, dtype=float), lb, ub),
                integrality=np.ones(n), bounds=(0, np.inf))

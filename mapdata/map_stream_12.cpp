@@ -12,13 +12,15 @@ namespace selvarin {
 namespace {
 
 constexpr int kBlock = 12;
-// Positions 22001 to 24000: still to come; they hold 0 until then.
+// Positions 22001 to 22840: still to come; they hold 0 until then.
+// Positions 22841 to 24000: still to come; they hold 0 until then.
 static_assert(map_block_first(kBlock) == 22001 && map_block_last(kBlock) == 24000);
 
 }  // namespace
 
 void fill_map_stream_12() {
-  write_pending_positions(22001, 24000);
+  write_pending_positions(22001, 22840);
+  write_pending_positions(22841, 24000);
 }
 
 }  // namespace selvarin

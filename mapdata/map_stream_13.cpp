@@ -12,13 +12,15 @@ namespace selvarin {
 namespace {
 
 constexpr int kBlock = 13;
-// Positions 24001 to 26000: still to come; they hold 0 until then.
+// Positions 24001 to 24492: still to come; they hold 0 until then.
+// Positions 24493 to 26000: still to come; they hold 0 until then.
 static_assert(map_block_first(kBlock) == 24001 && map_block_last(kBlock) == 26000);
 
 }  // namespace
 
 void fill_map_stream_13() {
-  write_pending_positions(24001, 26000);
+  write_pending_positions(24001, 24492);
+  write_pending_positions(24493, 26000);
 }
 
 }  // namespace selvarin

@@ -1,19 +1,30 @@
 #!/usr/bin/python3
 """Generates the built-in lunar map: positions 1 to 19422 (the closed
-outlines) and 26873 to 27084 (the fill seeds) of the map stream, as the
-loader sources mapdata/map_stream_01.cpp .. 14.cpp, and REPORT.md beside
-this file. Positions 19423 to 26872 stay pending (zero).
+outlines), 19423 to 26872 (the limb-zone polylines, limb dots, single dots
+and libration-zone polylines) and 26873 to 27084 (the fill seeds) of the
+map stream, as the loader sources mapdata/map_stream_01.cpp .. 14.cpp, and
+REPORT.md beside this file. Positions the layout still marks pending stay
+zero.
 
 Usage: /usr/bin/python3 tools/map_generator/generate.py
 Needs Debian's stellarium-data, python3-numpy, python3-scipy, python3-pil and
-python3-mpmath. A rerun writes the same files byte for byte."""
+python3-mpmath. A rerun writes the same files byte for byte.
+
+While working on the later runs, MAP_GENERATOR_CACHE=FILE keeps the built
+closed outlines in FILE (a pickle) and reuses them on the next run; delete
+the file whenever the closed outlines or their layout change."""
 import os
+import pickle
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import build_map  # noqa: E402
+import libration_zone  # noqa: E402
+import limb_zone  # noqa: E402
+import run_record  # noqa: E402
+import single_dots  # noqa: E402
 import regions  # noqa: E402
 import report  # noqa: E402
 import write_sources  # noqa: E402
@@ -41,13 +52,35 @@ def stream_texts(B):
     return stream, starts
 
 
-def main():
-    L = Layout()
+def built_outlines(L):
+    """The closed outlines and seeds, built or, for development, cached."""
+    cache = os.environ.get("MAP_GENERATOR_CACHE")
+    if cache and os.path.isfile(cache):
+        with open(cache, "rb") as fh:
+            B = pickle.load(fh)
+        B.L = L
+        return B
     B = build_map.MapBuilder(L)
     B.build()
+    if cache:
+        with open(cache, "wb") as fh:
+            pickle.dump(B, fh)
+    return B
+
+
+def main():
+    L = Layout()
+    B = built_outlines(L)
     stream, starts = stream_texts(B)
+    limb = limb_zone.build(B)
+    dots = single_dots.build(B, limb)
+    libz = libration_zone.build(L)
+    run_record.add_to_stream(limb + dots + libz, stream, starts)
+    unmet_runs = (limb_zone.check(B, limb) + single_dots.check(B, limb, dots)
+                  + libration_zone.check(L, libz))
     write_sources.write_all(stream, starts, L.pending, os.path.join(ROOT, "mapdata"))
-    unmet = report.write(B, stream, os.path.join(HERE, "REPORT.md"))
+    unmet = report.write(B, stream, os.path.join(HERE, "REPORT.md"),
+                         runs=(limb, dots, libz), unmet_runs=unmet_runs)
     for u in unmet:
         print("not met:", u, file=sys.stderr)
 

@@ -5,7 +5,7 @@ import grid
 import verify
 
 
-def write(B, stream, path, extra=()):
+def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
     L = B.L
     recs = [B.records[s] for s in B.order]
     lines = ["# The built-in lunar map: generator report", "",
@@ -53,7 +53,7 @@ def write(B, stream, path, extra=()):
               f"19422); the farthest {farthest:.2f}.",
               f"- Coordinates one unit off the correctly rounded 13th digit: only the {exceptions} rows"
               " and points the layout names; every other value is correctly rounded.", ""]
-    unmet = verify.verify(B, stream)
+    unmet = verify.verify(B, stream) + list(unmet_runs)
     lines += ["## Facts not met", ""]
     lines += [f"- {u}" for u in unmet] or ["None."]
     lines.append("")
@@ -63,6 +63,14 @@ def write(B, stream, path, extra=()):
         lines.append(f"| {r.start} | {r.count} | {'yes' if r.points[-1] == r.points[0] else 'no'} "
                      f"| {r.source} |")
     lines.append("")
+    titles = ("Limb-zone polylines and limb dots", "Single dots", "Libration-zone polylines")
+    for title, recs_of_run in zip(titles, runs):
+        if not recs_of_run:
+            continue
+        lines += [f"## {title}", "", "| start | kind | pairs | feature |", "|---|---|---|---|"]
+        for r in recs_of_run:
+            lines.append(f"| {r.start} | {r.kind} | {r.count} | {r.source} |")
+        lines.append("")
     with open(path, "w", encoding="utf-8") as fh:
         fh.write("\n".join(lines))
     return unmet

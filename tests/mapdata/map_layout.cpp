@@ -31,9 +31,11 @@ class Tokens {
     if (ec != std::errc() || end != t.data() + t.size()) fail("not a whole number: '" + t + "'");
     return value;
   }
-  // A decimal number kept as written, checked to read as one.
-  std::string decimal() {
+  // A decimal number kept as written, checked to read as one; '-' is kept
+  // where free is allowed.
+  std::string decimal(bool free_allowed = false) {
     const std::string t = text();
+    if (free_allowed && t == "-") return t;
     double value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (ec != std::errc() || end != t.data() + t.size()) fail("not a number: '" + t + "'");
@@ -238,6 +240,98 @@ std::string read_directive(const std::string& name, Tokens& t, MapLayout& layout
   } else if (name == "ends_on") {
     const std::int32_t start = t.number();
     layout.ends_on[start] = t.number();
+  } else if (name == "degrees") {
+    LayoutDegrees d{};
+    d.first = t.number();
+    d.last = t.number();
+    d.whole = t.number();
+    d.half = t.number();
+    layout.degrees.push_back(d);
+  } else if (name == "sector") {
+    LayoutSector s{};
+    s.first = t.number();
+    s.last = t.number();
+    s.lat_min = t.decimal();
+    s.lat_max = t.decimal();
+    s.toward = t.text();
+    if (s.toward != "north" && s.toward != "south" && s.toward != "none")
+      return "neither north, south nor none: '" + s.toward + "'";
+    layout.sectors.push_back(s);
+  } else if (name == "sector_lons") {
+    LayoutSectorLons s{};
+    s.first = t.number();
+    s.last = t.number();
+    s.lon_min = t.decimal();
+    s.lon_max = t.decimal();
+    layout.sector_lons.push_back(s);
+  } else if (name == "sector_polar") {
+    LayoutSectorPolar s{};
+    s.first = t.number();
+    s.last = t.number();
+    s.lon = t.decimal();
+    s.lat_from = t.decimal();
+    s.lat_to = t.decimal();
+    layout.sector_polar.push_back(s);
+  } else if (name == "lons") {
+    LayoutLons l{};
+    l.start = t.number();
+    l.from = t.number();
+    l.to = t.number();
+    l.lon_min = t.decimal();
+    l.lon_max = t.decimal();
+    layout.lons.push_back(l);
+  } else if (name == "visible") {
+    LayoutVisible v{};
+    v.start = t.number();
+    v.lib_lon = t.decimal();
+    v.lib_lat = t.decimal();
+    v.mask = t.text();
+    if (v.mask.find_first_not_of("01") != std::string::npos) return "not a mask of 0 and 1: '" + v.mask + "'";
+    layout.visible.push_back(v);
+  } else if (name == "shape") {
+    LayoutShape s{};
+    s.start = t.number();
+    s.lon = t.decimal();
+    s.lat = t.decimal();
+    s.extent = t.decimal();
+    layout.shapes.push_back(s);
+  } else if (name == "turn") {
+    const std::int32_t start = t.number();
+    const std::string sense = t.text();
+    if (sense != "cw" && sense != "ccw") return "neither cw nor ccw: '" + sense + "'";
+    layout.turns_clockwise[start] = sense == "cw";
+  } else if (name == "limb" || name == "limb_records") {
+    LayoutLimb l{};
+    l.first = t.number();
+    l.last = t.number();
+    l.inside = t.number();
+    l.on = t.number();
+    l.beyond = t.number();
+    (name == "limb" ? layout.limb : layout.limb_records).push_back(l);
+  } else if (name == "reach" || name == "steps") {
+    LayoutDegreeRange r{};
+    r.first = t.number();
+    r.last = t.number();
+    // steps may leave either end free ('-'); reach gives both.
+    const bool free_allowed = name == "steps";
+    r.min = t.decimal(free_allowed);
+    r.max = t.decimal(free_allowed);
+    (name == "reach" ? layout.reach : layout.steps).push_back(r);
+  } else if (name == "polar") {
+    LayoutPolar p{};
+    p.first = t.number();
+    p.last = t.number();
+    p.lat = t.decimal();
+    p.pairs = t.number();
+    layout.polar.push_back(p);
+  } else if (name == "wide") {
+    LayoutWide w{};
+    w.first = t.number();
+    w.last = t.number();
+    w.lon = t.decimal();
+    w.lat = t.decimal();
+    w.max = t.decimal();
+    layout.wide.push_back(w);
   } else {
     return "unknown directive '" + name + "'";
   }

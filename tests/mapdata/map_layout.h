@@ -97,6 +97,67 @@ struct LayoutProgress {
   int value;
 };
 
+// The libration-zone facts, in degrees, each value kept as written.
+// degrees FIRST LAST WHOLE HALF
+struct LayoutDegrees {
+  std::int32_t first, last;
+  int whole, half;  // coordinates that are whole degrees, half degrees
+};
+// sector FIRST LAST LAT_MIN LAT_MAX TOWARD (north, south or none)
+struct LayoutSector {
+  std::int32_t first, last;
+  std::string lat_min, lat_max;
+  std::string toward;
+};
+// sector_lons FIRST LAST LON_MIN LON_MAX
+struct LayoutSectorLons {
+  std::int32_t first, last;
+  std::string lon_min, lon_max;
+};
+// sector_polar FIRST LAST LON LAT_FROM LAT_TO
+struct LayoutSectorPolar {
+  std::int32_t first, last;
+  std::string lon, lat_from, lat_to;
+};
+// lons START FROM TO LON_MIN LON_MAX: pairs FROM..TO, counted from 1.
+struct LayoutLons {
+  std::int32_t start;
+  int from, to;
+  std::string lon_min, lon_max;
+};
+// visible START LIB_LON LIB_LAT MASK: one '1' (visible) or '0' (hidden) a pair.
+struct LayoutVisible {
+  std::int32_t start;
+  std::string lib_lon, lib_lat;
+  std::string mask;
+};
+// shape START LON LAT EXTENT
+struct LayoutShape {
+  std::int32_t start;
+  std::string lon, lat, extent;
+};
+// limb FIRST LAST INSIDE ON BEYOND (pairs), limb_records FIRST LAST INSIDE STRADDLE BEYOND.
+struct LayoutLimb {
+  std::int32_t first, last;
+  int inside, on, beyond;  // for limb_records, 'on' counts the records that straddle the limb
+};
+// reach FIRST LAST MIN MAX, steps FIRST LAST MIN MAX ("-" where steps leaves an end free).
+struct LayoutDegreeRange {
+  std::int32_t first, last;
+  std::string min, max;
+};
+// polar FIRST LAST LAT N
+struct LayoutPolar {
+  std::int32_t first, last;
+  std::string lat;
+  int pairs;
+};
+// wide FIRST LAST LON LAT MAX
+struct LayoutWide {
+  std::int32_t first, last;
+  std::string lon, lat, max;
+};
+
 struct MapLayout {
   std::vector<LayoutRecord> records;
   std::vector<LayoutStretch> stretches;
@@ -125,6 +186,20 @@ struct MapLayout {
   std::vector<LayoutProgress> progress_pending;
   std::vector<LayoutRange> pending;
   std::map<std::int32_t, int> ends_on;  // record start -> the pair (from 1) its last pair repeats
+  std::vector<LayoutDegrees> degrees;
+  std::vector<LayoutSector> sectors;
+  std::vector<LayoutSectorLons> sector_lons;
+  std::vector<LayoutSectorPolar> sector_polar;
+  std::vector<LayoutLons> lons;
+  std::vector<LayoutVisible> visible;
+  std::vector<LayoutShape> shapes;
+  std::map<std::int32_t, bool> turns_clockwise;  // closed record start -> clockwise (cw)
+  std::vector<LayoutLimb> limb;
+  std::vector<LayoutLimb> limb_records;
+  std::vector<LayoutDegreeRange> reach;
+  std::vector<LayoutDegreeRange> steps;
+  std::vector<LayoutPolar> polar;
+  std::vector<LayoutWide> wide;
 
   // One message per line that could not be read ("line 12: ..."), empty when
   // the whole file was read.

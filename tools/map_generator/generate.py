@@ -80,6 +80,7 @@ def main():
                   + libration_zone.check(L, libz))
     write_sources.write_all(stream, starts, L.pending, os.path.join(ROOT, "mapdata"))
     unmet = report.write(B, stream, os.path.join(HERE, "REPORT.md"),
+                         extra=libration_zone.figures(L, libz),
                          runs=(limb, dots, libz), unmet_runs=unmet_runs)
     for u in unmet:
         print("not met:", u, file=sys.stderr)

@@ -45,12 +45,29 @@ class Layout:
         self.progress_pending = []
         self.pending = []
         self.ends_on = {}          # start -> the pair index its last pair repeats
+        # The libration-zone facts, in degrees; a value kept as (text as written, float).
+        self.degrees = []          # (first, last, whole, half)
+        self.sectors = []          # (first, last, lat_min, lat_max, toward)
+        self.sector_lons = []      # (first, last, lon_min, lon_max)
+        self.sector_polar = []     # (first, last, lon, lat_from, lat_to)
+        self.lons = []             # (start, from, to, lon_min, lon_max)
+        self.visible = []          # (start, lib_lon, lib_lat, mask)
+        self.shapes = {}           # start -> (lon, lat, extent)
+        self.turns = {}            # start -> 'cw' or 'ccw'
+        self.limb = []             # (first, last, inside, on, beyond)
+        self.limb_records = []     # (first, last, inside, straddle, beyond)
+        self.reach = []            # (first, last, min, max)
+        self.steps = []            # (first, last, min or None, max or None)
+        self.polar = []            # (first, last, lat, n)
+        self.wide = []             # (first, last, lon, lat, max)
         for raw in open(path, encoding="utf-8"):
             line = raw.split("#", 1)[0].split()
             if not line:
                 continue
             d, a = line[0], line[1:]
             num = lambda t: None if t == "-" else int(t)
+            deg = lambda t: (t, float(t))
+            free_deg = lambda t: None if t == "-" else deg(t)
             if d == "record":
                 closed = {"closed": True, "open": False}.get(a[3]) if len(a) > 3 else None
                 self.records[int(a[0])] = (int(a[1]), num(a[2]), closed)
@@ -106,6 +123,40 @@ class Layout:
                 self.progress_pending.append((int(a[0]), int(a[1])))
             elif d == "ends_on":
                 self.ends_on[int(a[0])] = int(a[1])
+            elif d == "degrees":
+                self.degrees.append(tuple(int(t) for t in a[:4]))
+            elif d == "sector":
+                if a[4] not in ("north", "south", "none"):
+                    raise ValueError("sector toward " + a[4])
+                self.sectors.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3]), a[4]))
+            elif d == "sector_lons":
+                self.sector_lons.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3])))
+            elif d == "sector_polar":
+                self.sector_polar.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3]), deg(a[4])))
+            elif d == "lons":
+                self.lons.append((int(a[0]), int(a[1]), int(a[2]), deg(a[3]), deg(a[4])))
+            elif d == "visible":
+                if set(a[3]) - set("01"):
+                    raise ValueError("visible mask " + a[3])
+                self.visible.append((int(a[0]), deg(a[1]), deg(a[2]), a[3]))
+            elif d == "shape":
+                self.shapes[int(a[0])] = (deg(a[1]), deg(a[2]), deg(a[3]))
+            elif d == "turn":
+                if a[1] not in ("cw", "ccw"):
+                    raise ValueError("turn " + a[1])
+                self.turns[int(a[0])] = a[1]
+            elif d == "limb":
+                self.limb.append(tuple(int(t) for t in a[:5]))
+            elif d == "limb_records":
+                self.limb_records.append(tuple(int(t) for t in a[:5]))
+            elif d == "reach":
+                self.reach.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3])))
+            elif d == "steps":
+                self.steps.append((int(a[0]), int(a[1]), free_deg(a[2]), free_deg(a[3])))
+            elif d == "polar":
+                self.polar.append((int(a[0]), int(a[1]), deg(a[2]), int(a[3])))
+            elif d == "wide":
+                self.wide.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3]), deg(a[4])))
             elif d == "pending":
                 self.pending.append((int(a[0]), int(a[1])))
             else:

@@ -13,7 +13,8 @@ import random
 from collections import Counter, defaultdict
 
 import numpy as np
-from scipy.optimize import LinearConstraint, milp
+from scipy.optimize import Bounds, LinearConstraint, milp
+from scipy.sparse import coo_matrix
 
 import libration_features as lf
 import libration_geometry as geo
@@ -266,12 +267,6 @@ class Builder:
                 return None
             out.append((float(self.L.values[pos]), float(self.L.values[pos + 1])))
         return out
-
-    def nearest_feature(self, pairs):
-        c = geo.centre(pairs)
-        named = [f for f in self.features if f.code in ("AA", "SF", "ME", "LC")]
-        f = min(named, key=lambda f: (geo.angle(f.centre, c) - f.radius) if geo.angle(f.centre, c) > f.radius else -1e3 + geo.angle(f.centre, c) - f.radius * 0)
-        return f
 
     def source_of_listed(self, pairs):
         c = geo.centre(pairs)
@@ -629,9 +624,6 @@ def slot_list(L, B, counted, gaps):
             out.append((sec.first, c, sec.target(s), None, s))
     for gi, g in enumerate(gaps):
         sec = B.sector(g.first)
-        p = g.first
-        for c in sorted(g.counts):
-            pass
         n = len(g.counts)
         for i, c in enumerate(g.counts):
             pos = g.first + (g.end - g.first) * (i + 0.5) / n
@@ -787,7 +779,7 @@ def choose_pieces(L, B, slots):
             add_row([(j, 1.0) for j in sorted(set(group))], 0, 1)
     # the run's totals, less what the listed and searched records hold
     f_pairs = [p for pairs in fixed for p in pairs]
-    whole_total, half_total = run_fact(L.degrees)[2], run_fact(L.degrees)[3]
+    whole_total = run_fact(L.degrees)[2]
     add_row([(j, whole_count(pool[i].pairs)) for j, (i, sf) in enumerate(cols)],
             whole_total - whole_count(f_pairs), whole_total - whole_count(f_pairs))
     soften("whole degrees")
@@ -856,12 +848,10 @@ def choose_pieces(L, B, slots):
             ri.append(r)
             ci.append(j)
             vals.append(float(v))
-    from scipy.sparse import coo_matrix
     A = coo_matrix((vals, (ri, ci)), shape=(len(rows), n + len(extra))).tocsr()
     integrality = np.concatenate([np.ones(n), np.zeros(len(extra))])
     bounds_lo = np.zeros(n + len(extra))
     bounds_hi = np.concatenate([np.ones(n), np.full(len(extra), np.inf)])
-    from scipy.optimize import Bounds
     res = milp(cost, constraints=LinearConstraint(A, lb, ub), integrality=integrality,
                bounds=Bounds(bounds_lo, bounds_hi), options={"time_limit": 600})
     if res.x is None:

@@ -20,20 +20,20 @@ constexpr double kPositions[] = {
     -94, 3,
     -94, 5,
     // 24501: clipped polyline
-    11, 2,
-    -76, 3,
-    -76, 5,
-    // 24507: clipped polyline
-    11, 2,
-    -82, 8,
-    -82, 10,
-    // 24513: clipped polyline
     11, 5,
-    -97, 9,
+    -89.5, 10,
+    -88, 9,
+    -89, 8,
+    -90, 7,
+    -91, 8,
+    // 24513: clipped polyline
+    11, 2,
+    -90, 8,
+    -90, 10,
+    // 24519: clipped polyline
+    11, 2,
     -98, 9,
-    -98, 10,
     -98, 11,
-    -97, 11,
     // 24525: clipped polyline
     11, 3,
     -89, 7,
@@ -49,8 +49,8 @@ constexpr double kPositions[] = {
     -72, 15,
     // 24545: clipped polyline
     11, 2,
-    -91, 14.5,
-    -91, 16,
+    -92, 13.5,
+    -92, 15,
     // 24551: clipped polyline
     11, 2,
     -94, 17,
@@ -65,44 +65,44 @@ constexpr double kPositions[] = {
     -98, 22,
     // 24569: clipped polyline
     11, 2,
-    -98, 24,
-    -98, 25.5,
-    // 24575: clipped polyline
-    11, 2,
     -100, 24,
     -100, 26,
-    // 24581: clipped polyline
+    // 24575: clipped polyline
     11, 2,
     -90, 25,
     -90, 27,
-    // 24587: clipped polyline
+    // 24581: clipped polyline
     11, 3,
-    -96, 27,
-    -96, 28,
+    -96.5, 25,
     -95, 28,
+    -92, 28,
+    // 24589: clipped polyline
+    11, 2,
+    -100, 26.5,
+    -100, 28,
     // 24595: clipped polyline
     11, 1,
     -86.5, 31.5,
     // 24599: clipped polyline
-    11, 1,
-    -90, 29,
-    // 24603: clipped polyline
+    11, 2,
+    -100.5, 29,
+    -100.5, 31,
+    // 24605: clipped polyline
     11, 2,
     -75, 30,
     -75, 32,
-    // 24609: clipped polyline
-    11, 2,
-    -72, 30,
-    -72, 32,
-    // 24615: clipped polyline
+    // 24611: clipped polyline
     11, 2,
     -92, 33,
     -92, 35,
-    // 24621: clipped polyline
+    // 24617: clipped polyline
     11, 3,
     -90, 34.5,
     -90, 34,
     -90, 33.5,
+    // 24625: clipped polyline
+    11, 1,
+    -101, 36,
     // 24629: clipped polyline
     11, 5,
     -99, 46,
@@ -111,15 +111,15 @@ constexpr double kPositions[] = {
     -95.5, 45,
     -92.5, 43,
     // 24641: clipped polyline
+    11, 1,
+    -100, 39,
+    // 24645: clipped polyline
     11, 2,
     -89.5, 38.5,
     -89.5, 40.5,
-    // 24647: clipped polyline
-    11, 1,
-    -95, 40,
     // 24651: clipped polyline
     11, 1,
-    -96, 43,
+    -88, 44,
     // 24655: clipped polyline
     11, 2,
     -99, 49,
@@ -148,10 +148,10 @@ constexpr double kPositions[] = {
     -62.5, 54.5,
     // 24697: clipped polyline
     11, 1,
-    -71.5, 55.5,
+    -58, 56,
     // 24701: clipped polyline
     11, 1,
-    -58, 56,
+    -63.5, 56.5,
     // 24705: clipped polyline
     11, 1,
     -86, 59,
@@ -211,7 +211,7 @@ constexpr double kPositions[] = {
     -39, 76,
     // 24787: clipped polyline
     11, 2,
-    -29, 78.5,
+    -40, 78.5,
     -34.5, 80,
     // 24793: clipped polyline
     11, 3,
@@ -236,40 +236,40 @@ constexpr double kPositions[] = {
     -114.5, 87,
     // 24825: clipped polyline
     11, 1,
-    0, 87,
+    0, 87.5,
     // 24829: clipped polyline
     11, 1,
     99, -2,
     // 24833: clipped polyline
     11, 1,
-    85, 0,
+    73, 1,
     // 24837: clipped polyline
     11, 1,
-    73, 1,
+    88, 1,
     // 24841: clipped polyline
     11, 1,
-    75, 1,
+    73, 3,
     // 24845: clipped polyline
     11, 1,
-    79, 2,
+    73.5, 4,
     // 24849: clipped polyline
     11, 1,
-    73, 3,
+    74.5, 4,
     // 24853: clipped polyline
     11, 1,
-    74.5, 4,
+    84, 4,
     // 24857: clipped polyline
     11, 1,
-    84, 4,
+    76, 5,
     // 24861: clipped polyline
     11, 1,
-    76, 5,
+    74, 5.5,
     // 24865: clipped polyline
     11, 1,
-    74, 5.5,
+    75, 6,
     // 24869: clipped polyline
     11, 1,
-    99, 6,
+    81.5, 6,
     // 24873: clipped polyline
     11, 2,
     75, 6.5,
@@ -328,18 +328,18 @@ constexpr double kPositions[] = {
     85.5, 15.5,
     85.5, 17.5,
     // 24959: clipped polyline
-    11, 3,
-    92, 21,
-    92, 20.5,
-    92, 20,
-    // 24967: clipped polyline
     11, 2,
     89, 20,
     89, 22,
-    // 24973: clipped polyline
+    // 24965: clipped polyline
     11, 2,
     95, 21,
     95, 23,
+    // 24971: clipped polyline
+    11, 3,
+    90, 23.5,
+    89, 24,
+    89.5, 25,
     // 24979: clipped polyline
     11, 7,
     97.5, 32,
@@ -514,29 +514,29 @@ constexpr double kPositions[] = {
     62, 58,
     // 25243: clipped polyline
     11, 2,
+    99.5, 54,
+    99, 61,
+    // 25249: clipped polyline
+    11, 2,
     103.5, 59,
     105.5, 60.5,
-    // 25249: clipped polyline
+    // 25255: clipped polyline
     11, 2,
     105, 59,
     107, 60.5,
-    // 25255: clipped polyline
-    11, 2,
-    99, 61,
-    102.5, 60.5,
     // 25261: clipped polyline
-    11, 3,
-    93, 62,
-    93, 61,
-    92, 62,
-    // 25269: clipped polyline
     11, 2,
     86, 61,
     86, 62.5,
+    // 25267: clipped polyline
+    11, 3,
+    100, 62,
+    103, 63,
+    104, 62,
     // 25275: clipped polyline
     11, 2,
-    92.5, 64,
     96, 65,
+    92.5, 64,
     // 25281: clipped polyline
     11, 2,
     47, 65,
@@ -559,9 +559,9 @@ constexpr double kPositions[] = {
     54, 68,
     // 25311: clipped polyline
     11, 3,
-    94, 68,
-    94, 67,
-    93, 66,
+    101, 69,
+    99.5, 69,
+    98, 69,
     // 25319: clipped polyline
     11, 2,
     98.5, -1.5,
@@ -645,12 +645,12 @@ constexpr double kPositions[] = {
     110.5, 79,
     106.5, 79.5,
     // 25447: clipped polyline
-    11, 1,
-    30, 80,
-    // 25451: clipped polyline
     11, 2,
     101.5, 83,
     92.5, 84.5,
+    // 25453: clipped polyline
+    11, 1,
+    30, 86,
     // 25457: clipped polyline
     11, 2,
     66, 86.5,
@@ -660,18 +660,18 @@ constexpr double kPositions[] = {
     98, 8,
     // 25467: clipped polyline
     11, 1,
-    74, 7,
+    78.5, 7,
     // 25471: clipped polyline
     11, 1,
-    77, 7,
+    99, 6,
     // 25475: clipped polyline
-    11, 1,
-    84, 6.5,
-    // 25479: clipped polyline
     11, 3,
-    78, 4,
-    77, 5,
-    78, 6,
+    79, 6,
+    79, 5.5,
+    79, 5,
+    // 25483: clipped polyline
+    11, 1,
+    73, 4,
     // 25487: clipped polyline
     11, 4,
     77.5, -18.5,
@@ -680,13 +680,13 @@ constexpr double kPositions[] = {
     84.5, -7.5,
     // 25497: clipped polyline
     11, 1,
-    75, 6,
+    79, 2,
     // 25501: clipped polyline
     11, 1,
-    73, 4,
+    75, 1,
     // 25505: clipped polyline
     11, 1,
-    88, 1,
+    85, 0,
     // 25509: clipped polyline
     11, 3,
     90, -6,
@@ -700,7 +700,7 @@ constexpr double kPositions[] = {
     85.5, -24.5,
     // 25527: clipped polyline
     11, 1,
-    84, -3,
+    90, -5,
     // 25531: clipped polyline
     11, 1,
     92.5, -5,
@@ -716,8 +716,8 @@ constexpr double kPositions[] = {
     72.5, -1,
     // 25551: clipped polyline
     11, 2,
-    76.5, -4.5,
     75, -5.5,
+    76.5, -4.5,
     // 25557: clipped polyline
     11, 2,
     80.5, -5,
@@ -743,16 +743,16 @@ constexpr double kPositions[] = {
     90.5, -9,
     // 25591: clipped polyline
     11, 2,
+    93.5, -11,
+    93.5, -12,
+    // 25597: clipped polyline
+    11, 2,
     94, -11,
     94, -12,
-    // 25597: clipped polyline
+    // 25603: clipped polyline
     11, 2,
     74, -12,
     74, -14,
-    // 25603: clipped polyline
-    11, 2,
-    72, -13,
-    72, -14,
     // 25609: clipped polyline
     11, 2,
     94, -13,
@@ -767,8 +767,8 @@ constexpr double kPositions[] = {
     94.5, -15,
     // 25627: clipped polyline
     11, 2,
-    89, -17,
-    89, -18,
+    96.5, -14,
+    96.5, -15,
     // 25633: clipped polyline
     11, 2,
     90, -17,
@@ -787,24 +787,24 @@ constexpr double kPositions[] = {
     91, -21,
     // 25657: clipped polyline
     11, 2,
-    91, -22,
-    91, -23,
-    // 25663: clipped polyline
-    11, 2,
     72, -23,
     71, -24.5,
-    // 25669: clipped polyline
+    // 25663: clipped polyline
     11, 2,
     76, -23,
     77, -24.5,
-    // 25675: clipped polyline
+    // 25669: clipped polyline
     11, 2,
     72, -24,
     72, -26,
-    // 25681: clipped polyline
+    // 25675: clipped polyline
     11, 2,
     72, -25,
     70.5, -26,
+    // 25681: clipped polyline
+    11, 2,
+    99, -25,
+    99, -26,
     // 25687: clipped polyline
     11, 2,
     77, -25.5,
@@ -847,7 +847,7 @@ constexpr double kPositions[] = {
     86, -33.5,
     // 25747: clipped polyline
     11, 2,
-    74.5, -32.5,
+    78.5, -32.5,
     76.5, -33.5,
     // 25753: clipped polyline
     11, 2,
@@ -917,41 +917,41 @@ constexpr double kPositions[] = {
     90.5, -63.5,
     // 25857: clipped polyline
     11, 1,
-    95.5, -50,
+    68, -50,
     // 25861: clipped polyline
     11, 1,
-    65, -51,
+    73, -50,
     // 25865: clipped polyline
     11, 1,
-    67, -51,
+    74, -51,
     // 25869: clipped polyline
     11, 1,
     101, -53,
     // 25873: clipped polyline
     11, 1,
-    63, -54,
+    83, -53.5,
     // 25877: clipped polyline
     11, 1,
-    86, -54,
+    78, -55,
     // 25881: clipped polyline
     11, 1,
-    83, -55,
+    107.5, -55,
     // 25885: clipped polyline
     11, 1,
-    107.5, -55,
+    61, -56.5,
     // 25889: clipped polyline
     11, 1,
-    60, -56,
+    79, -56.5,
     // 25893: clipped polyline
     11, 1,
-    66, -56,
+    62.5, -57,
     // 25897: clipped polyline
     11, 2,
     73, -57,
     71, -58.5,
     // 25903: clipped polyline
     11, 1,
-    84, -58,
+    68.5, -58,
     // 25907: clipped polyline
     11, 2,
     71, -59,
@@ -1006,13 +1006,13 @@ constexpr double kPositions[] = {
     90, -80,
     // 25987: clipped polyline
     11, 1,
-    57, -69.5,
+    50, -69,
     // 25991: clipped polyline
     11, 1,
-    40, -70.5,
+    37, -70,
     // 25995: clipped polyline
     11, 1,
-    54, -71,
+    40, -70.5,
     // 25999: clipped polyline
     11, 2,
 };

@@ -22,28 +22,28 @@ constexpr double kPositions[] = {
     113, -70.5,
     // 26011: clipped polyline
     11, 1,
-    24, -72,
+    54, -71,
     // 26015: clipped polyline
     11, 1,
-    45.5, -72,
+    76, -71,
     // 26019: clipped polyline
     11, 1,
-    59, -72,
+    24, -72,
     // 26023: clipped polyline
     11, 1,
-    55, -72.5,
+    30, -72,
     // 26027: clipped polyline
     11, 1,
-    15, -73,
+    59, -72,
     // 26031: clipped polyline
     11, 1,
-    33, -74.5,
+    55, -72.5,
     // 26035: clipped polyline
     11, 1,
-    75, -74.5,
+    33, -74.5,
     // 26039: clipped polyline
     11, 1,
-    74, -75.5,
+    64, -75,
     // 26043: clipped polyline
     11, 2,
     15, -79,
@@ -107,10 +107,10 @@ constexpr double kPositions[] = {
     -90, 0,
     // 26137: clipped polyline
     11, 1,
-    -99.5, 4,
+    -95, 1,
     // 26141: clipped polyline
     11, 1,
-    -95, 1,
+    -98, 0.5,
     // 26145: clipped polyline
     11, 1,
     -96, -1,
@@ -122,13 +122,13 @@ constexpr double kPositions[] = {
     -95, -3,
     // 26157: clipped polyline
     11, 1,
-    -89, -3,
+    -95.5, -4,
     // 26161: clipped polyline
     11, 1,
-    -99, -4,
+    -91, -4,
     // 26165: clipped polyline
     11, 1,
-    -91, -4,
+    -89, -5,
     // 26169: clipped polyline
     11, 1,
     -90, -5.5,
@@ -138,103 +138,103 @@ constexpr double kPositions[] = {
     -96, -7,
     // 26179: clipped polyline
     11, 1,
-    -81, -6,
+    -97, -6.5,
     // 26183: clipped polyline
-    11, 2,
-    -85, -5.5,
-    -85, -7.5,
-    // 26189: clipped polyline
-    11, 2,
-    -77, -6,
-    -77, -8,
-    // 26195: clipped polyline
+    11, 1,
+    -82, -7,
+    // 26187: clipped polyline
     11, 2,
     -91, -7,
     -91, -9,
-    // 26201: clipped polyline
+    // 26193: clipped polyline
     11, 1,
-    -99, -10,
-    // 26205: clipped polyline
+    -95, -10,
+    // 26197: clipped polyline
+    11, 1,
+    -84, -10,
+    // 26201: clipped polyline
+    11, 2,
+    -75, -10,
+    -75, -12,
+    // 26207: clipped polyline
+    11, 2,
+    -81, -12,
+    -81, -14,
+    // 26213: clipped polyline
     11, 2,
     -78, -12,
     -78, -14,
-    // 26211: clipped polyline
+    // 26219: clipped polyline
     11, 1,
     -93, -14,
-    // 26215: clipped polyline
+    // 26223: clipped polyline
     11, 2,
     -96, -14,
     -96, -15.5,
-    // 26221: clipped polyline
+    // 26229: clipped polyline
     11, 2,
     -93, -14.5,
     -93, -16,
-    // 26227: clipped polyline
+    // 26235: clipped polyline
     11, 2,
     -94, -17,
     -94, -19,
-    // 26233: clipped polyline
+    // 26241: clipped polyline
     11, 2,
     -83, -17.5,
     -83, -19,
-    // 26239: clipped polyline
+    // 26247: clipped polyline
     11, 2,
     -74.5, -18.5,
     -74.5, -20,
-    // 26245: clipped polyline
+    // 26253: clipped polyline
     11, 2,
     -78, -19,
     -78, -21,
-    // 26251: clipped polyline
+    // 26259: clipped polyline
     11, 2,
     -89, -19.5,
     -89, -21,
-    // 26257: clipped polyline
+    // 26265: clipped polyline
     11, 2,
     -95, -20.5,
     -95, -22,
-    // 26263: clipped polyline
+    // 26271: clipped polyline
     11, 2,
     -100.5, -21,
     -100.5, -22.5,
-    // 26269: clipped polyline
+    // 26277: clipped polyline
     11, 2,
     -100, -21,
     -100, -22.5,
-    // 26275: clipped polyline
+    // 26283: clipped polyline
     11, 2,
     -82, -21,
     -82, -23,
-    // 26281: clipped polyline
+    // 26289: clipped polyline
     11, 2,
     -71, -22.5,
     -71, -24,
-    // 26287: clipped polyline
-    11, 1,
-    -93, -26,
-    // 26291: clipped polyline
+    // 26295: clipped polyline
+    11, 2,
+    -79, -26.5,
+    -79, -28,
+    // 26301: clipped polyline
     11, 2,
     -100, -27,
     -100, -28.5,
-    // 26297: clipped polyline
+    // 26307: clipped polyline
     11, 2,
     -98, -27,
     -98, -28.5,
-    // 26303: clipped polyline
-    11, 1,
-    -100, -28,
-    // 26307: clipped polyline
+    // 26313: clipped polyline
     11, 2,
     -74, -29,
     -74, -31,
-    // 26313: clipped polyline
+    // 26319: clipped polyline
     11, 2,
     -94, -30,
     -94, -32,
-    // 26319: clipped polyline
-    11, 2,
-    -76, -31,
-    -76, -32.5,
     // 26325: clipped polyline
     11, 8,
     -78.5, -30,
@@ -247,47 +247,47 @@ constexpr double kPositions[] = {
     -78.5, -30,
     // 26343: clipped polyline
     11, 1,
-    -90, -28.5,
+    -93, -24,
     // 26347: clipped polyline
     11, 1,
-    -98, -30,
+    -97, -27,
     // 26351: clipped polyline
     11, 1,
-    -95.5, -34,
+    -97.5, -28,
     // 26355: clipped polyline
     11, 1,
-    -92, -34,
+    -90, -28.5,
     // 26359: clipped polyline
     11, 1,
-    -78.5, -34,
+    -69, -35,
     // 26363: clipped polyline
     11, 1,
-    -71, -35,
+    -77, -36,
     // 26367: clipped polyline
     11, 1,
-    -77, -36,
+    -71, -37,
     // 26371: clipped polyline
     11, 1,
-    -94, -37,
+    -81, -37.5,
     // 26375: clipped polyline
     11, 1,
-    -84, -37.5,
+    -78, -37.5,
     // 26379: clipped polyline
     11, 1,
     -102, -38,
     // 26383: clipped polyline
-    11, 2,
-    -76, -37,
-    -76, -39,
-    // 26389: clipped polyline
     11, 1,
-    -68, -39,
+    -86.5, -38,
+    // 26387: clipped polyline
+    11, 2,
+    -73, -37,
+    -73, -39,
     // 26393: clipped polyline
     11, 1,
-    -78, -40,
+    -71, -39.5,
     // 26397: clipped polyline
     11, 1,
-    -73, -40,
+    -78, -40,
     // 26401: clipped polyline
     11, 1,
     -69, -42,
@@ -317,18 +317,18 @@ constexpr double kPositions[] = {
     -68, -50,
     // 26441: clipped polyline
     11, 2,
-    -81, -49.5,
-    -81, -51.5,
+    -87.5, -49,
+    -87.5, -50.5,
     // 26447: clipped polyline
     11, 2,
-    -100, -50,
-    -100, -51.5,
+    -81, -49.5,
+    -81, -51.5,
     // 26453: clipped polyline
     11, 1,
-    0, -86.5,
+    30, -87,
     // 26457: clipped polyline
     11, 1,
-    30, -87,
+    0, -88,
     // 26461: clipped polyline
     11, 6,
     -101, -48,
@@ -339,8 +339,8 @@ constexpr double kPositions[] = {
     -101, -48,
     // 26475: clipped polyline
     11, 2,
-    -79.5, -50,
-    -79.5, -51.5,
+    -100, -50,
+    -100, -51.5,
     // 26481: clipped polyline
     11, 2,
     -71, -52,
@@ -359,16 +359,16 @@ constexpr double kPositions[] = {
     -102, -54,
     // 26505: clipped polyline
     11, 2,
-    -90, -54.5,
-    -93, -54,
-    // 26511: clipped polyline
-    11, 2,
     -81, -53.5,
     -81, -55,
-    // 26517: clipped polyline
+    // 26511: clipped polyline
     11, 2,
     -70, -57,
     -70, -58.5,
+    // 26517: clipped polyline
+    11, 2,
+    -91, -57.5,
+    -93, -59,
     // 26523: clipped polyline
     11, 2,
     -69, -58,
@@ -427,10 +427,10 @@ constexpr double kPositions[] = {
     -75, -72,
     // 26607: clipped polyline
     11, 4,
-    -112.5, -78,
-    -109, -78,
-    -106, -78.5,
-    -104, -80,
+    -111, -78,
+    -108.5, -78,
+    -106.5, -78.5,
+    -105, -79,
     // 26617: clipped polyline
     11, 3,
     -118, -79.5,
@@ -469,32 +469,32 @@ constexpr double kPositions[] = {
     -82, -80.5,
     // 26673: clipped polyline
     11, 2,
+    -78, -79.5,
+    -78, -80.5,
+    // 26679: clipped polyline
+    11, 2,
     -106, -80.5,
     -116.5, -80,
-    // 26679: clipped polyline
+    // 26685: clipped polyline
     11, 2,
     -112.5, -80.5,
     -107, -82,
-    // 26685: clipped polyline
+    // 26691: clipped polyline
     11, 2,
     -30, -81.5,
     -30, -82,
-    // 26691: clipped polyline
+    // 26697: clipped polyline
     11, 2,
     -77.5, -81.5,
     -85, -83,
-    // 26697: clipped polyline
+    // 26703: clipped polyline
     11, 2,
     -85.5, -83,
     -100.5, -84,
-    // 26703: clipped polyline
+    // 26709: clipped polyline
     11, 2,
     -54, -84,
     -39.5, -85,
-    // 26709: clipped polyline
-    11, 2,
-    -69, -85,
-    -69, -86,
     // 26715: clipped polyline
     11, 2,
     -39, -85,
@@ -506,88 +506,88 @@ constexpr double kPositions[] = {
     -73, -88,
     // 26729: clipped polyline
     11, 1,
-    90, 44,
+    97, 36,
     // 26733: clipped polyline
     11, 1,
     110, 88,
     // 26737: clipped polyline
     11, 1,
-    -98, 0.5,
+    92, 14,
     // 26741: clipped polyline
     11, 1,
-    -104.5, 68,
+    78, 59,
     // 26745: clipped polyline
     11, 1,
-    106, 69.5,
+    -108, 70,
     // 26749: clipped polyline
     11, 1,
-    -93, -24,
+    -98, -30,
     // 26753: clipped polyline
     11, 1,
-    -100, -60,
+    -60, -59,
     // 26757: clipped polyline
     11, 1,
-    -97, -6.5,
+    -98, 6,
     // 26761: clipped polyline
     11, 1,
-    105.5, 62,
+    -96, 43,
     // 26765: clipped polyline
     11, 1,
-    -97, 71.5,
+    101, 73,
     // 26769: clipped polyline
     11, 1,
-    -93.5, -32,
+    -96, -46,
     // 26773: clipped polyline
     11, 1,
-    -91.5, 65,
+    90, 44,
     // 26777: clipped polyline
     11, 1,
-    90, 66,
+    97, 56,
     // 26781: clipped polyline
     11, 1,
-    -60, -59,
+    -99, -55,
     // 26785: clipped polyline
     11, 1,
-    101.5, 65,
+    98, 45,
     // 26789: clipped polyline
     11, 1,
-    100, 35.5,
+    -90, 29,
     // 26793: clipped polyline
     11, 1,
-    -92, -6.5,
+    90, 9,
     // 26797: clipped polyline
     11, 1,
     90, -20,
     // 26801: clipped polyline
     11, 1,
-    93, 52.5,
+    -95, 40,
     // 26805: clipped polyline
     11, 1,
-    93.5, 12,
+    -98, 19,
     // 26809: clipped polyline
     11, 1,
     -100, -11,
     // 26813: clipped polyline
     11, 1,
-    90, -5,
+    -100, 11,
     // 26817: clipped polyline
     11, 1,
-    90, 53.5,
+    -97, 41,
     // 26821: clipped polyline
     11, 1,
-    90, 9,
+    -90, 17,
     // 26825: clipped polyline
     11, 1,
-    95, 12.5,
+    97, 19,
     // 26829: clipped polyline
     11, 1,
-    -97.5, -28,
+    87, -46,
     // 26833: clipped polyline
     11, 1,
-    68, -50,
+    68, -51.5,
     // 26837: clipped polyline
     11, 1,
-    -92.5, -19,
+    98, -18,
     // 26841: clipped polyline
     11, 1,
     90, -16,
@@ -601,15 +601,15 @@ constexpr double kPositions[] = {
     -128, 82,
     // 26857: clipped polyline
     11, 2,
-    -90, 10,
-    -90, 8,
+    -99, 57,
+    -99, 55,
     // 26863: clipped polyline
     11, 2,
     91, -60.5,
     93, -62,
     // 26869: clipped polyline
     11, 1,
-    -93.5, -56,
+    -95, -52,
     // 26873: fill seed
     33, 1,
     -61.04497562814, 16.26020470831,

@@ -20,8 +20,9 @@ RIM_STEP = 0.1
 DOT_DIAMETER_KM = 30.0
 # Dark and bright areas of the albedo map (0 to 255): below DARK and above BRIGHT.
 DARK, BRIGHT = 84.0, 140.0
-# The longest stroke cut from a feature, degrees, and the longest meridian stroke.
-MAX_STROKE, MAX_MERIDIAN = 7.0, 4.5
+# The longest stroke cut from a feature (what rounds to 7.0 degrees) and the longest
+# meridian stroke, degrees.
+MAX_STROKE, MAX_MERIDIAN = 7.04, 4.5
 
 
 def snap(v, whole_reach):

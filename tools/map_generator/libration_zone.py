@@ -139,6 +139,15 @@ def limb_class(p):
     return "beyond"
 
 
+def limb_clear(pairs):
+    """A record with pairs beyond the mean limb and on it holds one inside it
+    too, so that it plainly straddles the limb or lies beyond it: the pieces
+    chosen keep to this, the described records need not (the layout does not
+    say)."""
+    cls = {limb_class(p) for p in pairs}
+    return not ("beyond" in cls and "on" in cls and "inside" not in cls)
+
+
 def record_limb(pairs):
     cls = {limb_class(p) for p in pairs}
     if "beyond" not in cls:
@@ -398,9 +407,6 @@ class Builder:
             c = geo.centre(pts)
             e = geo.extent(pts)
             bad += geo.angle(c, (lon[1], lat[1])) / 0.05 + abs(e - ext[1]) / 0.05
-            if not faults or all(f.startswith("centre") for f in faults):
-                if geo.matches(c[0], lon[0]) and geo.matches(c[1], lat[0]) and geo.matches(e, ext[0]):
-                    bad -= 10.0 * sum(1 for f in faults if f.startswith("centre"))
         for s, f, t, lo, hi in self.L.lons:
             if s == start:
                 bad += sum(max(0.0, lo[1] - p[0], p[0] - hi[1]) for p in pts[f - 1:t]) / 0.5
@@ -726,7 +732,7 @@ def choose_pieces(L, B, slots):
                 continue
             if sf in tail and pc.count > 2:
                 continue
-            if all(sec.valid(p) for p in pc.pairs):
+            if all(sec.valid(p) for p in pc.pairs) and limb_clear(pc.pairs):
                 cols.append((i, sf))
     n = len(cols)
     rows, lb, ub = [], [], []

@@ -20,20 +20,20 @@ constexpr double kPositions[] = {
     -94, 3,
     -94, 5,
     // 24501: clipped polyline
-    11, 5,
-    -89.5, 10,
-    -88, 9,
-    -89, 8,
-    -90, 7,
-    -91, 8,
-    // 24513: clipped polyline
     11, 2,
     -90, 8,
     -90, 10,
-    // 24519: clipped polyline
+    // 24507: clipped polyline
     11, 2,
     -98, 9,
     -98, 11,
+    // 24513: clipped polyline
+    11, 5,
+    -97, 11,
+    -96, 11,
+    -96, 10,
+    -96.5, 9.5,
+    -97, 9,
     // 24525: clipped polyline
     11, 3,
     -89, 7,
@@ -65,44 +65,44 @@ constexpr double kPositions[] = {
     -98, 22,
     // 24569: clipped polyline
     11, 2,
+    -98, 24,
+    -98, 25.5,
+    // 24575: clipped polyline
+    11, 2,
     -100, 24,
     -100, 26,
-    // 24575: clipped polyline
+    // 24581: clipped polyline
     11, 2,
     -90, 25,
     -90, 27,
-    // 24581: clipped polyline
+    // 24587: clipped polyline
     11, 3,
-    -96.5, 25,
-    -95, 28,
-    -92, 28,
-    // 24589: clipped polyline
-    11, 2,
-    -100, 26.5,
-    -100, 28,
+    -98, 29,
+    -97, 28,
+    -97, 27,
     // 24595: clipped polyline
     11, 1,
     -86.5, 31.5,
     // 24599: clipped polyline
-    11, 2,
-    -100.5, 29,
-    -100.5, 31,
-    // 24605: clipped polyline
+    11, 1,
+    -90, 29,
+    // 24603: clipped polyline
     11, 2,
     -75, 30,
     -75, 32,
-    // 24611: clipped polyline
+    // 24609: clipped polyline
+    11, 2,
+    -72, 30,
+    -72, 32,
+    // 24615: clipped polyline
     11, 2,
     -92, 33,
     -92, 35,
-    // 24617: clipped polyline
+    // 24621: clipped polyline
     11, 3,
     -90, 34.5,
     -90, 34,
     -90, 33.5,
-    // 24625: clipped polyline
-    11, 1,
-    -101, 36,
     // 24629: clipped polyline
     11, 5,
     -99, 46,
@@ -119,7 +119,7 @@ constexpr double kPositions[] = {
     -89.5, 40.5,
     // 24651: clipped polyline
     11, 1,
-    -88, 44,
+    -95, 40,
     // 24655: clipped polyline
     11, 2,
     -99, 49,
@@ -145,13 +145,13 @@ constexpr double kPositions[] = {
     -86, 55.5,
     // 24693: clipped polyline
     11, 1,
-    -62.5, 54.5,
+    -71.5, 55.5,
     // 24697: clipped polyline
     11, 1,
-    -58, 56,
+    -63.5, 56.5,
     // 24701: clipped polyline
     11, 1,
-    -63.5, 56.5,
+    -96.5, 58.5,
     // 24705: clipped polyline
     11, 1,
     -86, 59,
@@ -174,17 +174,17 @@ constexpr double kPositions[] = {
     -81, 65.5,
     // 24733: clipped polyline
     11, 1,
-    -62, 65,
-    // 24737: clipped polyline
-    11, 1,
     -109, 66,
-    // 24741: clipped polyline
+    // 24737: clipped polyline
     11, 2,
     -70.5, 65.5,
     -70.5, 67.5,
+    // 24743: clipped polyline
+    11, 1,
+    -104.5, 68,
     // 24747: clipped polyline
     11, 1,
-    -98, 68,
+    -65, 70,
     // 24751: clipped polyline
     11, 2,
     -66, 71.5,
@@ -236,7 +236,7 @@ constexpr double kPositions[] = {
     -114.5, 87,
     // 24825: clipped polyline
     11, 1,
-    0, 87.5,
+    0, 88,
     // 24829: clipped polyline
     11, 1,
     99, -2,
@@ -245,31 +245,31 @@ constexpr double kPositions[] = {
     73, 1,
     // 24837: clipped polyline
     11, 1,
-    88, 1,
+    75, 1,
     // 24841: clipped polyline
     11, 1,
-    73, 3,
+    88, 1,
     // 24845: clipped polyline
     11, 1,
-    73.5, 4,
+    73, 4,
     // 24849: clipped polyline
     11, 1,
-    74.5, 4,
+    73.5, 4,
     // 24853: clipped polyline
     11, 1,
-    84, 4,
+    74.5, 4,
     // 24857: clipped polyline
     11, 1,
     76, 5,
     // 24861: clipped polyline
     11, 1,
-    74, 5.5,
+    75, 6,
     // 24865: clipped polyline
     11, 1,
-    75, 6,
+    81.5, 6,
     // 24869: clipped polyline
     11, 1,
-    81.5, 6,
+    99, 6,
     // 24873: clipped polyline
     11, 2,
     75, 6.5,
@@ -329,17 +329,17 @@ constexpr double kPositions[] = {
     85.5, 17.5,
     // 24959: clipped polyline
     11, 2,
-    89, 20,
-    89, 22,
+    92, 20,
+    92, 21.5,
     // 24965: clipped polyline
     11, 2,
-    95, 21,
-    95, 23,
+    89, 20,
+    89, 22,
     // 24971: clipped polyline
     11, 3,
+    91, 24,
     90, 23.5,
-    89, 24,
-    89.5, 25,
+    89.5, 24,
     // 24979: clipped polyline
     11, 7,
     97.5, 32,
@@ -351,12 +351,12 @@ constexpr double kPositions[] = {
     90, 36,
     // 24995: clipped polyline
     11, 2,
-    98, 21,
-    98, 23,
+    95, 21,
+    95, 23,
     // 25001: clipped polyline
     11, 2,
-    100, 22,
-    100, 24,
+    98, 21,
+    98, 23,
     // 25007: clipped polyline
     11, 2,
     79.5, 22.5,
@@ -402,27 +402,27 @@ constexpr double kPositions[] = {
     90, 32,
     90, 34,
     // 25073: clipped polyline
+    11, 4,
+    97, 37,
+    97, 36.5,
+    97, 36,
+    97, 35.5,
+    // 25083: clipped polyline
     11, 2,
     90, 35.5,
     90, 37.5,
-    // 25079: clipped polyline
+    // 25089: clipped polyline
     11, 2,
     80, 36,
     80, 38,
-    // 25085: clipped polyline
+    // 25095: clipped polyline
     11, 2,
     80, 37,
     80, 39,
-    // 25091: clipped polyline
+    // 25101: clipped polyline
     11, 2,
     102, 38,
     102, 39.5,
-    // 25097: clipped polyline
-    11, 4,
-    99, 40,
-    99, 39,
-    98, 39,
-    97.5, 38,
     // 25107: clipped polyline
     11, 2,
     96, 39,
@@ -430,9 +430,9 @@ constexpr double kPositions[] = {
     // 25113: clipped polyline
     11, 4,
     97, 41,
-    99, 41,
-    100, 40,
-    102, 40,
+    98, 41,
+    98, 40,
+    99, 40,
     // 25123: clipped polyline
     11, 2,
     77, 40,
@@ -531,37 +531,37 @@ constexpr double kPositions[] = {
     // 25267: clipped polyline
     11, 3,
     100, 62,
+    101, 63,
     103, 63,
-    104, 62,
     // 25275: clipped polyline
     11, 2,
     96, 65,
     92.5, 64,
     // 25281: clipped polyline
+    11, 3,
+    93, 66,
+    95, 66,
+    95, 65,
+    // 25289: clipped polyline
     11, 2,
     47, 65,
     47, 66.5,
-    // 25287: clipped polyline
+    // 25295: clipped polyline
     11, 2,
     54.5, 65,
     54.5, 66.5,
-    // 25293: clipped polyline
+    // 25301: clipped polyline
     11, 2,
     111.5, 66,
     114, 67.5,
-    // 25299: clipped polyline
+    // 25307: clipped polyline
     11, 2,
     49, 66,
     49, 68,
-    // 25305: clipped polyline
+    // 25313: clipped polyline
     11, 2,
     54, 66,
     54, 68,
-    // 25311: clipped polyline
-    11, 3,
-    101, 69,
-    99.5, 69,
-    98, 69,
     // 25319: clipped polyline
     11, 2,
     98.5, -1.5,
@@ -638,19 +638,19 @@ constexpr double kPositions[] = {
     89, 84,
     // 25435: clipped polyline
     11, 1,
-    57, 79,
+    58, 79.5,
     // 25439: clipped polyline
+    11, 1,
+    60.5, 80,
+    // 25443: clipped polyline
     11, 3,
-    114.5, 79,
-    110.5, 79,
-    106.5, 79.5,
-    // 25447: clipped polyline
+    35, 80.5,
+    33, 80,
+    30, 80,
+    // 25451: clipped polyline
     11, 2,
     101.5, 83,
     92.5, 84.5,
-    // 25453: clipped polyline
-    11, 1,
-    30, 86,
     // 25457: clipped polyline
     11, 2,
     66, 86.5,
@@ -660,18 +660,18 @@ constexpr double kPositions[] = {
     98, 8,
     // 25467: clipped polyline
     11, 1,
-    78.5, 7,
+    74, 7,
     // 25471: clipped polyline
     11, 1,
-    99, 6,
+    77, 7,
     // 25475: clipped polyline
     11, 3,
+    78, 6.5,
     79, 6,
-    79, 5.5,
     79, 5,
     // 25483: clipped polyline
     11, 1,
-    73, 4,
+    84, 4,
     // 25487: clipped polyline
     11, 4,
     77.5, -18.5,
@@ -680,10 +680,10 @@ constexpr double kPositions[] = {
     84.5, -7.5,
     // 25497: clipped polyline
     11, 1,
-    79, 2,
+    73, 3,
     // 25501: clipped polyline
     11, 1,
-    75, 1,
+    79, 2,
     // 25505: clipped polyline
     11, 1,
     85, 0,
@@ -700,13 +700,13 @@ constexpr double kPositions[] = {
     85.5, -24.5,
     // 25527: clipped polyline
     11, 1,
-    90, -5,
+    84, -3,
     // 25531: clipped polyline
     11, 1,
-    92.5, -5,
+    90, -5,
     // 25535: clipped polyline
     11, 1,
-    90, -8,
+    92.5, -5,
     // 25539: clipped polyline
     11, 5,
     72.5, -1,
@@ -723,52 +723,52 @@ constexpr double kPositions[] = {
     80.5, -5,
     82, -6,
     // 25563: clipped polyline
+    11, 1,
+    80, -6,
+    // 25567: clipped polyline
     11, 2,
     82, -5,
     82, -7,
-    // 25569: clipped polyline
+    // 25573: clipped polyline
     11, 2,
     85, -5,
     85, -7,
-    // 25575: clipped polyline
+    // 25579: clipped polyline
     11, 2,
     79, -5.5,
     80, -7,
-    // 25581: clipped polyline
+    // 25585: clipped polyline
     11, 2,
     82, -6.5,
     80.5, -7.5,
-    // 25587: clipped polyline
-    11, 1,
-    90.5, -9,
     // 25591: clipped polyline
-    11, 2,
-    93.5, -11,
-    93.5, -12,
-    // 25597: clipped polyline
     11, 2,
     94, -11,
     94, -12,
-    // 25603: clipped polyline
+    // 25597: clipped polyline
     11, 2,
     74, -12,
     74, -14,
-    // 25609: clipped polyline
+    // 25603: clipped polyline
     11, 2,
     94, -13,
     94, -14,
-    // 25615: clipped polyline
+    // 25609: clipped polyline
     11, 2,
     94, -13.5,
     95, -15,
-    // 25621: clipped polyline
+    // 25615: clipped polyline
     11, 2,
     93, -14,
     94.5, -15,
-    // 25627: clipped polyline
+    // 25621: clipped polyline
     11, 2,
     96.5, -14,
     96.5, -15,
+    // 25627: clipped polyline
+    11, 2,
+    89, -17,
+    89, -18,
     // 25633: clipped polyline
     11, 2,
     90, -17,
@@ -874,37 +874,37 @@ constexpr double kPositions[] = {
     76, -40,
     76, -41.5,
     // 25789: clipped polyline
+    11, 3,
+    79, -40,
+    79, -41,
+    78, -41.5,
+    // 25797: clipped polyline
     11, 2,
     81, -44,
     81, -46,
-    // 25795: clipped polyline
+    // 25803: clipped polyline
     11, 2,
     83, -44,
     83, -46,
-    // 25801: clipped polyline
+    // 25809: clipped polyline
     11, 3,
     104, -45.5,
     104, -45,
     104, -44.5,
-    // 25809: clipped polyline
+    // 25817: clipped polyline
     11, 3,
     96, -47,
     96, -46,
     97, -46,
-    // 25817: clipped polyline
+    // 25825: clipped polyline
     11, 2,
     71, -46.5,
     71, -48.5,
-    // 25823: clipped polyline
-    11, 3,
-    94, -47,
-    95, -48,
-    93.5, -48.5,
     // 25831: clipped polyline
     11, 3,
-    70, -49,
-    69, -49,
-    68, -49,
+    94, -47,
+    94.5, -47.5,
+    95, -48,
     // 25839: clipped polyline
     11, 8,
     90.5, -63.5,
@@ -923,35 +923,35 @@ constexpr double kPositions[] = {
     73, -50,
     // 25865: clipped polyline
     11, 1,
-    74, -51,
+    67, -51,
     // 25869: clipped polyline
     11, 1,
     101, -53,
     // 25873: clipped polyline
     11, 1,
-    83, -53.5,
+    86, -54,
     // 25877: clipped polyline
     11, 1,
     78, -55,
     // 25881: clipped polyline
     11, 1,
-    107.5, -55,
+    83, -55,
     // 25885: clipped polyline
     11, 1,
-    61, -56.5,
+    107.5, -55,
     // 25889: clipped polyline
-    11, 1,
-    79, -56.5,
-    // 25893: clipped polyline
-    11, 1,
-    62.5, -57,
-    // 25897: clipped polyline
     11, 2,
     73, -57,
     71, -58.5,
+    // 25895: clipped polyline
+    11, 1,
+    69, -58,
+    // 25899: clipped polyline
+    11, 1,
+    84, -58,
     // 25903: clipped polyline
     11, 1,
-    68.5, -58,
+    103.5, -58,
     // 25907: clipped polyline
     11, 2,
     71, -59,
@@ -1006,13 +1006,13 @@ constexpr double kPositions[] = {
     90, -80,
     // 25987: clipped polyline
     11, 1,
-    50, -69,
+    57, -69.5,
     // 25991: clipped polyline
     11, 1,
-    37, -70,
+    40, -70.5,
     // 25995: clipped polyline
     11, 1,
-    40, -70.5,
+    54, -71,
     // 25999: clipped polyline
     11, 2,
 };

@@ -22,28 +22,28 @@ constexpr double kPositions[] = {
     113, -70.5,
     // 26011: clipped polyline
     11, 1,
-    54, -71,
+    24, -72,
     // 26015: clipped polyline
     11, 1,
-    76, -71,
+    45.5, -72,
     // 26019: clipped polyline
     11, 1,
-    24, -72,
+    59, -72,
     // 26023: clipped polyline
     11, 1,
-    30, -72,
+    55, -72.5,
     // 26027: clipped polyline
     11, 1,
-    59, -72,
+    15, -73,
     // 26031: clipped polyline
     11, 1,
-    55, -72.5,
+    33, -74.5,
     // 26035: clipped polyline
     11, 1,
-    33, -74.5,
+    75, -74.5,
     // 26039: clipped polyline
     11, 1,
-    64, -75,
+    74, -75.5,
     // 26043: clipped polyline
     11, 2,
     15, -79,
@@ -62,12 +62,12 @@ constexpr double kPositions[] = {
     26, -80.5,
     // 26067: clipped polyline
     11, 2,
-    53, -81,
-    62, -82,
+    102, -79.5,
+    102, -80.5,
     // 26073: clipped polyline
     11, 2,
-    126, -81,
-    126, -82,
+    53, -81,
+    62, -82,
     // 26079: clipped polyline
     11, 2,
     59, -84.5,
@@ -107,28 +107,28 @@ constexpr double kPositions[] = {
     -90, 0,
     // 26137: clipped polyline
     11, 1,
-    -95, 1,
+    -94, 4,
     // 26141: clipped polyline
     11, 1,
-    -98, 0.5,
+    -95, 1,
     // 26145: clipped polyline
     11, 1,
-    -96, -1,
+    -98, 0.5,
     // 26149: clipped polyline
     11, 1,
-    -93, -1,
+    -80, -1,
     // 26153: clipped polyline
     11, 1,
-    -95, -3,
+    -81, -2,
     // 26157: clipped polyline
     11, 1,
-    -95.5, -4,
+    -95, -3,
     // 26161: clipped polyline
     11, 1,
     -91, -4,
     // 26165: clipped polyline
     11, 1,
-    -89, -5,
+    -90.5, -5,
     // 26169: clipped polyline
     11, 1,
     -90, -5.5,
@@ -138,28 +138,28 @@ constexpr double kPositions[] = {
     -96, -7,
     // 26179: clipped polyline
     11, 1,
-    -97, -6.5,
+    -81, -6,
     // 26183: clipped polyline
     11, 1,
-    -82, -7,
+    -92, -6.5,
     // 26187: clipped polyline
+    11, 2,
+    -77, -6,
+    -77, -8,
+    // 26193: clipped polyline
     11, 2,
     -91, -7,
     -91, -9,
-    // 26193: clipped polyline
+    // 26199: clipped polyline
     11, 1,
-    -95, -10,
-    // 26197: clipped polyline
-    11, 1,
-    -84, -10,
-    // 26201: clipped polyline
+    -100, -11,
+    // 26203: clipped polyline
     11, 2,
     -75, -10,
     -75, -12,
-    // 26207: clipped polyline
-    11, 2,
-    -81, -12,
-    -81, -14,
+    // 26209: clipped polyline
+    11, 1,
+    -98, -13,
     // 26213: clipped polyline
     11, 2,
     -78, -12,
@@ -181,12 +181,12 @@ constexpr double kPositions[] = {
     -94, -19,
     // 26241: clipped polyline
     11, 2,
-    -83, -17.5,
-    -83, -19,
+    -85.5, -17.5,
+    -85.5, -19,
     // 26247: clipped polyline
     11, 2,
-    -74.5, -18.5,
-    -74.5, -20,
+    -83, -17.5,
+    -83, -19,
     // 26253: clipped polyline
     11, 2,
     -78, -19,
@@ -217,24 +217,24 @@ constexpr double kPositions[] = {
     -71, -24,
     // 26295: clipped polyline
     11, 2,
-    -79, -26.5,
-    -79, -28,
-    // 26301: clipped polyline
-    11, 2,
     -100, -27,
     -100, -28.5,
-    // 26307: clipped polyline
+    // 26301: clipped polyline
     11, 2,
     -98, -27,
     -98, -28.5,
-    // 26313: clipped polyline
+    // 26307: clipped polyline
     11, 2,
     -74, -29,
     -74, -31,
-    // 26319: clipped polyline
+    // 26313: clipped polyline
     11, 2,
     -94, -30,
     -94, -32,
+    // 26319: clipped polyline
+    11, 2,
+    -76, -31,
+    -76, -32.5,
     // 26325: clipped polyline
     11, 8,
     -78.5, -30,
@@ -247,47 +247,47 @@ constexpr double kPositions[] = {
     -78.5, -30,
     // 26343: clipped polyline
     11, 1,
-    -93, -24,
+    -93, -26,
     // 26347: clipped polyline
     11, 1,
     -97, -27,
     // 26351: clipped polyline
     11, 1,
-    -97.5, -28,
+    -95.5, -34,
     // 26355: clipped polyline
     11, 1,
-    -90, -28.5,
+    -92, -34,
     // 26359: clipped polyline
     11, 1,
-    -69, -35,
+    -78.5, -34,
     // 26363: clipped polyline
     11, 1,
-    -77, -36,
+    -71, -35,
     // 26367: clipped polyline
     11, 1,
-    -71, -37,
+    -69, -35,
     // 26371: clipped polyline
     11, 1,
-    -81, -37.5,
+    -80, -36,
     // 26375: clipped polyline
     11, 1,
-    -78, -37.5,
+    -94, -37,
     // 26379: clipped polyline
-    11, 1,
-    -102, -38,
-    // 26383: clipped polyline
-    11, 1,
-    -86.5, -38,
-    // 26387: clipped polyline
     11, 2,
-    -73, -37,
-    -73, -39,
+    -75, -37,
+    -75, -39,
+    // 26385: clipped polyline
+    11, 1,
+    -68, -39,
+    // 26389: clipped polyline
+    11, 1,
+    -101.5, -40,
     // 26393: clipped polyline
     11, 1,
-    -71, -39.5,
+    -78, -40,
     // 26397: clipped polyline
     11, 1,
-    -78, -40,
+    -73, -40,
     // 26401: clipped polyline
     11, 1,
     -69, -42,
@@ -301,28 +301,28 @@ constexpr double kPositions[] = {
     -78, -44.5,
     // 26417: clipped polyline
     11, 2,
-    -73.5, -47,
-    -73.5, -48.5,
-    // 26423: clipped polyline
-    11, 2,
     -73, -47.5,
     -73, -49,
-    // 26429: clipped polyline
+    // 26423: clipped polyline
     11, 2,
     -100, -48,
     -100, -49.5,
-    // 26435: clipped polyline
+    // 26429: clipped polyline
     11, 2,
     -68, -48.5,
     -68, -50,
-    // 26441: clipped polyline
+    // 26435: clipped polyline
     11, 2,
-    -87.5, -49,
-    -87.5, -50.5,
-    // 26447: clipped polyline
+    -72.5, -49,
+    -72.5, -50.5,
+    // 26441: clipped polyline
     11, 2,
     -81, -49.5,
     -81, -51.5,
+    // 26447: clipped polyline
+    11, 2,
+    -100, -50,
+    -100, -51.5,
     // 26453: clipped polyline
     11, 1,
     30, -87,
@@ -339,8 +339,8 @@ constexpr double kPositions[] = {
     -101, -48,
     // 26475: clipped polyline
     11, 2,
-    -100, -50,
-    -100, -51.5,
+    -79.5, -50,
+    -79.5, -51.5,
     // 26481: clipped polyline
     11, 2,
     -71, -52,
@@ -427,15 +427,15 @@ constexpr double kPositions[] = {
     -75, -72,
     // 26607: clipped polyline
     11, 4,
-    -111, -78,
-    -108.5, -78,
-    -106.5, -78.5,
-    -105, -79,
+    -112.5, -78,
+    -109, -78,
+    -106, -78.5,
+    -104, -80,
     // 26617: clipped polyline
     11, 3,
+    -117.5, -80,
     -118, -79.5,
-    -117, -79,
-    -115.5, -78.5,
+    -117.5, -79,
     // 26625: clipped polyline
     11, 5,
     -39, -72,
@@ -469,24 +469,24 @@ constexpr double kPositions[] = {
     -82, -80.5,
     // 26673: clipped polyline
     11, 2,
-    -78, -79.5,
-    -78, -80.5,
-    // 26679: clipped polyline
-    11, 2,
     -106, -80.5,
     -116.5, -80,
-    // 26685: clipped polyline
+    // 26679: clipped polyline
     11, 2,
     -112.5, -80.5,
     -107, -82,
-    // 26691: clipped polyline
+    // 26685: clipped polyline
     11, 2,
     -30, -81.5,
     -30, -82,
-    // 26697: clipped polyline
+    // 26691: clipped polyline
     11, 2,
     -77.5, -81.5,
     -85, -83,
+    // 26697: clipped polyline
+    11, 2,
+    -35, -82,
+    -35, -83,
     // 26703: clipped polyline
     11, 2,
     -85.5, -83,
@@ -501,96 +501,96 @@ constexpr double kPositions[] = {
     -51, -86.5,
     // 26721: clipped polyline
     11, 3,
-    -72, -89,
+    -68, -89,
     -73, -88.5,
-    -73, -88,
+    -71, -88,
     // 26729: clipped polyline
     11, 1,
-    97, 36,
+    90, -8,
     // 26733: clipped polyline
     11, 1,
     110, 88,
     // 26737: clipped polyline
     11, 1,
-    92, 14,
+    -99, -10,
     // 26741: clipped polyline
     11, 1,
-    78, 59,
+    80, 46,
     // 26745: clipped polyline
     11, 1,
-    -108, 70,
+    90, 66,
     // 26749: clipped polyline
     11, 1,
-    -98, -30,
+    -90, -28.5,
     // 26753: clipped polyline
     11, 1,
-    -60, -59,
+    -100, -60,
     // 26757: clipped polyline
     11, 1,
-    -98, 6,
+    90, -16,
     // 26761: clipped polyline
     11, 1,
-    -96, 43,
+    90, 9,
     // 26765: clipped polyline
     11, 1,
-    101, 73,
+    -97, 71.5,
     // 26769: clipped polyline
     11, 1,
-    -96, -46,
+    68, -37,
     // 26773: clipped polyline
     11, 1,
-    90, 44,
+    -90, 17,
     // 26777: clipped polyline
     11, 1,
-    97, 56,
+    90, 44,
     // 26781: clipped polyline
     11, 1,
-    -99, -55,
+    -60, -59,
     // 26785: clipped polyline
     11, 1,
-    98, 45,
+    -96, 43,
     // 26789: clipped polyline
     11, 1,
-    -90, 29,
+    -97.5, -8,
     // 26793: clipped polyline
     11, 1,
-    90, 9,
+    -99.5, -14,
     // 26797: clipped polyline
     11, 1,
-    90, -20,
+    -97.5, -28,
     // 26801: clipped polyline
     11, 1,
-    -95, 40,
+    -99, -4,
     // 26805: clipped polyline
     11, 1,
-    -98, 19,
+    -93.5, -9,
     // 26809: clipped polyline
     11, 1,
-    -100, -11,
+    -98, -19,
     // 26813: clipped polyline
     11, 1,
-    -100, 11,
+    -96, -13.5,
     // 26817: clipped polyline
     11, 1,
-    -97, 41,
+    -96, -1,
     // 26821: clipped polyline
     11, 1,
-    -90, 17,
+    -95, -10,
     // 26825: clipped polyline
     11, 1,
-    97, 19,
+    90.5, -9,
     // 26829: clipped polyline
     11, 1,
-    87, -46,
+    -93.5, -32,
     // 26833: clipped polyline
     11, 1,
-    68, -51.5,
+    -102, -38,
     // 26837: clipped polyline
     11, 1,
-    98, -18,
+    -93, -24,
     // 26841: clipped polyline
     11, 1,
-    90, -16,
+    90, -20,
     // 26845: clipped polyline
     11, 2,
     150, 80,
@@ -609,7 +609,7 @@ constexpr double kPositions[] = {
     93, -62,
     // 26869: clipped polyline
     11, 1,
-    -95, -52,
+    -108, -56,
     // 26873: fill seed
     33, 1,
     -61.04497562814, 16.26020470831,

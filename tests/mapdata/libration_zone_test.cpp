@@ -12,26 +12,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "mapdata/map_layout.h"
-#include "mapdata/map_stream.h"
-#include "render/map_record_handlers.h"
-#include "render/picture_surface.h"
-#include "render/view_rotation.h"
+#include "built_in_map.h"
 
 namespace selvarin {
 namespace {
 
+using namespace map_test;
+
 constexpr std::int32_t kRunFirst = 24493;
 constexpr std::int32_t kRunLast = 26872;
 constexpr int kPolyline = 11;
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
+constexpr long double kPi = kPiLong;
 // Two stored degrees closer than this are the same value (they are whole or
 // half degrees, exactly representable).
 constexpr double kSame = 1e-12;
@@ -49,13 +47,14 @@ struct ZoneRecord {
   bool closed() const { return pairs.size() >= 2 && pairs.front() == pairs.back(); }
 };
 
-// The run as the walk meets it, read once.
+// The records of the run as the walk of the whole stream meets them.
 struct ZoneRun {
-  testing::MapLayout layout;
+  const testing::MapLayout* layout_facts = nullptr;
   std::vector<ZoneRecord> records;
   std::map<std::int32_t, std::size_t> by_start;
-  std::int32_t end = 0;  // the position after the last record read
+  std::int32_t end = 0;  // the position after the last record
 
+  const testing::MapLayout& layout() const { return *layout_facts; }
   const ZoneRecord* at(std::int32_t start) const {
     const auto it = by_start.find(start);
     return it == by_start.end() ? nullptr : &records[it->second];
@@ -69,23 +68,19 @@ struct ZoneRun {
 };
 
 ZoneRun read_zone_run() {
+  const BuiltInMap& m = built_in_map();
   ZoneRun run;
-  run.layout = testing::read_map_layout(SELVARIN_MAP_LAYOUT);
-  load_map_stream();
-  std::int32_t p = kRunFirst;
-  while (p <= kRunLast) {
-    ZoneRecord r;
-    r.start = p;
-    r.kind = static_cast<int>(map_stream[p]);
-    const int count = static_cast<int>(map_stream[p + 1]);
-    if (r.kind != kPolyline || count < 1 || p + 1 + 2 * count > kMapStreamLength) break;
-    for (int k = 0; k < count; ++k) r.pairs.push_back({map_stream[p + 2 + 2 * k], map_stream[p + 3 + 2 * k]});
-    run.by_start[p] = run.records.size();
-    run.records.push_back(std::move(r));
-    p += 2 + 2 * count;
+  run.layout_facts = &m.layout;
+  run.end = kRunFirst;
+  for (const MapRecord* r : m.starting_in(kRunFirst, kRunLast)) {
+    ZoneRecord z;
+    z.start = r->start;
+    z.kind = r->kind;
+    for (const MapPair& p : r->pairs) z.pairs.push_back({p.lon, p.lat});
+    run.by_start[z.start] = run.records.size();
+    run.end = r->start + 2 + 2 * static_cast<std::int32_t>(r->pairs.size());
+    run.records.push_back(std::move(z));
   }
-  run.end = p;
-  map_stream.fill(0.0);
   return run;
 }
 
@@ -94,15 +89,13 @@ const ZoneRun& zone_run() {
   return r;
 }
 
-double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
 // value rounded to the decimals of text equals text (the layout writes its
 // degrees to the digits the description prints).
 bool rounds_to(long double value, const std::string& text) {
   const std::size_t dot = text.find('.');
   const int places = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
   const long double scale = std::pow(10.0L, places);
-  return std::llround(value * scale) == std::llround(static_cast<long double>(number(text)) * scale);
+  return std::llround(value * scale) == std::llround(static_cast<long double>(read_double(text)) * scale);
 }
 
 bool same_lon(double a, double b) {
@@ -155,21 +148,16 @@ std::string text_of(Pair p) {
   return buf;
 }
 
-void expect_none(const std::vector<std::string>& failures, const char* what) {
-  std::string text;
-  for (std::size_t i = 0; i < failures.size() && i < 20; ++i) text += "\n  " + failures[i];
-  EXPECT_TRUE(failures.empty()) << what << ": " << failures.size() << " failures" << text;
-}
-
 // ---------------------------------------------------------------------------
 // The stored run.
 
 TEST(LibrationZone, RunIsClippedPolylinesInWholeAndHalfDegrees) {
   const ZoneRun& r = zone_run();
-  ASSERT_TRUE(r.layout.errors.empty()) << r.layout.errors.front();
+  ASSERT_TRUE(r.layout().errors.empty()) << r.layout().errors.front();
+  for (const ZoneRecord& rec : r.records) EXPECT_EQ(rec.kind, kPolyline) << rec.start;
   EXPECT_EQ(r.end, kRunLast + 1) << "the run ends right before the first fill seed";
-  ASSERT_EQ(r.layout.degrees.size(), 1u);
-  const testing::LayoutDegrees& d = r.layout.degrees.front();
+  ASSERT_EQ(r.layout().degrees.size(), 1u);
+  const testing::LayoutDegrees& d = r.layout().degrees.front();
   int whole = 0, half = 0;
   std::vector<std::string> failures;
   for (const ZoneRecord& rec : r.records) {
@@ -188,7 +176,7 @@ TEST(LibrationZone, RunIsClippedPolylinesInWholeAndHalfDegrees) {
       }
     }
   }
-  expect_none(failures, "encoding");
+  expect_no_failures(failures, "encoding");
   EXPECT_EQ(whole, d.whole);
   EXPECT_EQ(half, d.half);
 }
@@ -219,22 +207,22 @@ TEST(LibrationZone, NoTwoRecordsAreEqualAndNoneRepeatsAPair) {
     if (own.size() != rec.pairs.size() - (rec.closed() ? 1 : 0))
       failures.push_back("record " + std::to_string(rec.start) + " repeats a pair");
   }
-  expect_none(failures, "records");
+  expect_no_failures(failures, "records");
 }
 
 // Every pair lies in its sector's latitudes and longitudes (or at a polar
 // longitude the sector allows), and every end of those ranges is reached.
 TEST(LibrationZone, SectorsKeepTheirRanges) {
   const ZoneRun& r = zone_run();
-  ASSERT_EQ(r.layout.sectors.size(), 5u);
+  ASSERT_EQ(r.layout().sectors.size(), 5u);
   std::vector<std::string> failures;
-  for (const testing::LayoutSector& s : r.layout.sectors) {
+  for (const testing::LayoutSector& s : r.layout().sectors) {
     const std::string name = "sector " + std::to_string(s.first);
     std::vector<std::pair<double, double>> lons;
-    for (const auto& l : r.layout.sector_lons)
-      if (l.first == s.first && l.last == s.last) lons.push_back({number(l.lon_min), number(l.lon_max)});
+    for (const auto& l : r.layout().sector_lons)
+      if (l.first == s.first && l.last == s.last) lons.push_back({read_double(l.lon_min), read_double(l.lon_max)});
     std::vector<testing::LayoutSectorPolar> polar;
-    for (const auto& p : r.layout.sector_polar)
+    for (const auto& p : r.layout().sector_polar)
       if (p.first == s.first && p.last == s.last) polar.push_back(p);
     double lat_lo = 90, lat_hi = -90;
     std::set<double> reached;
@@ -246,24 +234,24 @@ TEST(LibrationZone, SectorsKeepTheirRanges) {
           return ab.first <= p.lon && p.lon <= ab.second;
         });
         const bool at_pole = std::any_of(polar.begin(), polar.end(), [&](const auto& q) {
-          return same_lon(p.lon, number(q.lon)) && number(q.lat_from) <= p.lat && p.lat <= number(q.lat_to);
+          return same_lon(p.lon, read_double(q.lon)) && read_double(q.lat_from) <= p.lat && p.lat <= read_double(q.lat_to);
         });
         if (!in_range && !at_pole)
           failures.push_back(name + ": record " + std::to_string(rec->start) + " " + text_of(p));
         reached.insert(p.lon);
       }
     }
-    if (lat_lo != number(s.lat_min) || lat_hi != number(s.lat_max))
+    if (lat_lo != read_double(s.lat_min) || lat_hi != read_double(s.lat_max))
       failures.push_back(name + ": latitudes " + std::to_string(lat_lo) + " to " + std::to_string(lat_hi));
     for (auto [a, b] : lons)
       for (double end : {a, b})
         if (!reached.count(end)) failures.push_back(name + ": longitude " + std::to_string(end) + " not reached");
     for (const auto& q : polar) {
-      const bool hit = std::any_of(reached.begin(), reached.end(), [&](double v) { return same_lon(v, number(q.lon)); });
+      const bool hit = std::any_of(reached.begin(), reached.end(), [&](double v) { return same_lon(v, read_double(q.lon)); });
       if (!hit) failures.push_back(name + ": polar longitude " + q.lon + " not reached");
     }
   }
-  expect_none(failures, "sectors");
+  expect_no_failures(failures, "sectors");
 }
 
 // The records the layout describes one by one: centre and extent, the sense
@@ -271,12 +259,12 @@ TEST(LibrationZone, SectorsKeepTheirRanges) {
 TEST(LibrationZone, DescribedRecordsHaveTheirShapes) {
   const ZoneRun& r = zone_run();
   std::vector<std::string> failures;
-  ASSERT_FALSE(r.layout.shapes.empty());
-  for (const testing::LayoutShape& s : r.layout.shapes) {
+  ASSERT_FALSE(r.layout().shapes.empty());
+  for (const testing::LayoutShape& s : r.layout().shapes) {
     const ZoneRecord* rec = r.at(s.start);
     ASSERT_NE(rec, nullptr) << s.start;
     Shape got = shape_of(*rec);
-    if (number(s.lon) == 180 && got.lon < 0) got.lon += 360;  // the antimeridian written as 180
+    if (read_double(s.lon) == 180 && got.lon < 0) got.lon += 360;  // the antimeridian written as 180
     if (!rounds_to(got.lon, s.lon) || !rounds_to(got.lat, s.lat) || !rounds_to(got.extent, s.extent)) {
       char buf[160];
       std::snprintf(buf, sizeof buf, "%d: centre (%.3Lf, %.3Lf), extent %.3Lf", s.start, got.lon, got.lat,
@@ -284,8 +272,8 @@ TEST(LibrationZone, DescribedRecordsHaveTheirShapes) {
       failures.push_back(buf);
     }
   }
-  ASSERT_EQ(r.layout.turns_clockwise.size(), 10u);
-  for (const auto& [start, clockwise] : r.layout.turns_clockwise) {
+  ASSERT_EQ(r.layout().turns_clockwise.size(), 10u);
+  for (const auto& [start, clockwise] : r.layout().turns_clockwise) {
     const ZoneRecord* rec = r.at(start);
     ASSERT_TRUE(rec != nullptr && rec->closed()) << start;
     // The plane tangent at the centre, seen from outside with north down as
@@ -304,16 +292,16 @@ TEST(LibrationZone, DescribedRecordsHaveTheirShapes) {
     }
     if ((sum > 0) != clockwise) failures.push_back(std::to_string(start) + " turns the other way");
   }
-  for (const testing::LayoutLons& l : r.layout.lons) {
+  for (const testing::LayoutLons& l : r.layout().lons) {
     const ZoneRecord* rec = r.at(l.start);
     ASSERT_TRUE(rec != nullptr && static_cast<int>(rec->pairs.size()) >= l.to) << l.start;
     for (int k = l.from; k <= l.to; ++k) {
       const double lon = rec->pairs[k - 1].lon;
-      if (lon < number(l.lon_min) || lon > number(l.lon_max))
+      if (lon < read_double(l.lon_min) || lon > read_double(l.lon_max))
         failures.push_back(std::to_string(l.start) + " pair " + std::to_string(k) + " at " + std::to_string(lon));
     }
   }
-  expect_none(failures, "described records");
+  expect_no_failures(failures, "described records");
 }
 
 // Where the run lies, from the disc centre at zero libration: a pair is
@@ -321,8 +309,8 @@ TEST(LibrationZone, DescribedRecordsHaveTheirShapes) {
 // pole), beyond it otherwise.
 TEST(LibrationZone, RunLiesAroundTheMeanLimbAsListed) {
   const ZoneRun& r = zone_run();
-  ASSERT_FALSE(r.layout.limb.empty());
-  for (const testing::LayoutLimb& l : r.layout.limb) {
+  ASSERT_FALSE(r.layout().limb.empty());
+  for (const testing::LayoutLimb& l : r.layout().limb) {
     int inside = 0, on = 0, beyond = 0;
     for (const ZoneRecord* rec : r.starting_in(l.first, l.last))
       for (const Pair& p : rec->pairs) (std::fabs(p.lon) < 90 ? inside : std::fabs(p.lon) == 90 ? on : beyond)++;
@@ -330,7 +318,7 @@ TEST(LibrationZone, RunLiesAroundTheMeanLimbAsListed) {
     EXPECT_EQ(on, l.on) << l.first << ".." << l.last;
     EXPECT_EQ(beyond, l.beyond) << l.first << ".." << l.last;
   }
-  for (const testing::LayoutLimb& l : r.layout.limb_records) {
+  for (const testing::LayoutLimb& l : r.layout().limb_records) {
     int inside = 0, straddle = 0, beyond = 0;
     for (const ZoneRecord* rec : r.starting_in(l.first, l.last)) {
       const auto n_beyond = std::count_if(rec->pairs.begin(), rec->pairs.end(),
@@ -341,7 +329,7 @@ TEST(LibrationZone, RunLiesAroundTheMeanLimbAsListed) {
     EXPECT_EQ(straddle, l.on);
     EXPECT_EQ(beyond, l.beyond);
   }
-  for (const testing::LayoutDegreeRange& g : r.layout.reach) {
+  for (const testing::LayoutDegreeRange& g : r.layout().reach) {
     long double lo = 180, hi = 0;
     for (const ZoneRecord* rec : r.starting_in(g.first, g.last))
       for (const Pair& p : rec->pairs) {
@@ -351,7 +339,7 @@ TEST(LibrationZone, RunLiesAroundTheMeanLimbAsListed) {
     EXPECT_TRUE(rounds_to(lo, g.min)) << "nearest pair " << static_cast<double>(lo);
     EXPECT_TRUE(rounds_to(hi, g.max)) << "farthest pair " << static_cast<double>(hi);
   }
-  for (const testing::LayoutDegreeRange& g : r.layout.steps) {
+  for (const testing::LayoutDegreeRange& g : r.layout().steps) {
     long double lo = 180, hi = 0;
     for (const ZoneRecord* rec : r.starting_in(g.first, g.last))
       for (std::size_t k = 0; k + 1 < rec->pairs.size(); ++k) {
@@ -365,30 +353,28 @@ TEST(LibrationZone, RunLiesAroundTheMeanLimbAsListed) {
       EXPECT_TRUE(rounds_to(hi, g.max)) << g.first << ": longest step " << static_cast<double>(hi);
     }
   }
-  for (const testing::LayoutPolar& g : r.layout.polar) {
+  for (const testing::LayoutPolar& g : r.layout().polar) {
     int n = 0;
     for (const ZoneRecord* rec : r.starting_in(g.first, g.last))
-      for (const Pair& p : rec->pairs) n += std::fabs(p.lat) > number(g.lat);
+      for (const Pair& p : rec->pairs) n += std::fabs(p.lat) > read_double(g.lat);
     EXPECT_EQ(n, g.pairs) << "pairs poleward of " << g.lat;
   }
-  for (const testing::LayoutWide& g : r.layout.wide) {
+  for (const testing::LayoutWide& g : r.layout().wide) {
     double largest = 0;
     for (const ZoneRecord* rec : r.starting_in(g.first, g.last))
       for (const Pair& p : rec->pairs) {
-        if (std::fabs(p.lat) > number(g.lat)) continue;
-        EXPECT_LT(std::fabs(p.lon), number(g.lon)) << rec->start << " " << text_of(p);
+        if (std::fabs(p.lat) > read_double(g.lat)) continue;
+        EXPECT_LT(std::fabs(p.lon), read_double(g.lon)) << rec->start << " " << text_of(p);
         largest = std::max(largest, std::fabs(p.lon));
       }
-    EXPECT_EQ(largest, number(g.max));
+    EXPECT_EQ(largest, read_double(g.max));
   }
 }
 
 // ---------------------------------------------------------------------------
 // The run as the renderer clips it.
 
-constexpr int kCentre = 200;  // a 401 x 401 picture, one pixel a grid unit
-constexpr int kRadius = 125;
-constexpr int kSize = 401;
+constexpr DiscPicture kPicture = kGridPicture;  // one pixel a grid unit
 
 struct Libration {
   long double lib_lon, lib_lat;  // degrees
@@ -403,35 +389,26 @@ long double depth_of(Pair p, Libration l) {
 
 // The pixel of a pair with axis angle 0: rows 1 and 2 of the view rotation
 // (cos p, 0, sin p) and (sin p sin q, cos q, -cos p sin q).
-std::pair<int, int> pixel_of(Pair pr, Libration l) {
+GridPoint projected_pixel(Pair pr, Libration l) {
   const Vec v = unit(pr);
   const long double p = l.lib_lon * kPi / 180, q = l.lib_lat * kPi / 180;
-  const long double x = kCentre + kRadius * (std::cos(p) * v.x + std::sin(p) * v.z);
-  const long double y =
-      kCentre + kRadius * (std::sin(p) * std::sin(q) * v.x + std::cos(q) * v.y - std::cos(p) * std::sin(q) * v.z);
+  const long double x = kPicture.centre + kPicture.radius * (std::cos(p) * v.x + std::sin(p) * v.z);
+  const long double y = kPicture.centre + kPicture.radius * (std::sin(p) * std::sin(q) * v.x + std::cos(q) * v.y -
+                                                            std::cos(p) * std::sin(q) * v.z);
   return {static_cast<int>(std::floor(x + 0.5L)), static_cast<int>(std::floor(y + 0.5L))};
 }
 
-std::set<std::pair<int, int>> grey_pixels(const PictureSurface& s) {
-  std::set<std::pair<int, int>> out;
-  for (int y = 0; y < s.ScaleHeight(); ++y)
-    for (int x = 0; x < s.ScaleWidth(); ++x)
-      if (s.Point(x, y) == kMapGrey) out.insert({x, y});
-  return out;
-}
-
 // Draws the record at start alone with the real handler at libration l.
-std::set<std::pair<int, int>> drawn(std::int32_t start, Libration l) {
-  load_map_stream();
+std::set<GridPoint> drawn(std::int32_t start, Libration l) {
+  LoadedMap loaded;
   build_view_rotation(static_cast<double>(l.lib_lon), static_cast<double>(l.lib_lat), 0);
-  PictureSurface picture(kSize, kSize);
+  PictureSurface picture(kPicture.size, kPicture.size);
   std::int32_t cursor = start + 2;
   const std::int32_t count = static_cast<std::int32_t>(map_stream[start + 1]);
-  draw_clipped_polyline(count, cursor, kCentre, kCentre, kRadius, picture);
-  map_stream.fill(0.0);
+  draw_clipped_polyline(count, cursor, kPicture.centre, kPicture.centre, kPicture.radius, picture);
   build_view_rotation(0, 0, 0);
   EXPECT_EQ(cursor, start + 2 + 2 * count);
-  return grey_pixels(picture);
+  return pixels_of_colour(picture, kMapGrey);
 }
 
 // Source: the layout's masks (which pairs each libration shows, from the
@@ -441,26 +418,26 @@ std::set<std::pair<int, int>> drawn(std::int32_t start, Libration l) {
 // projection rule above. Mask and depth rule are checked against each other.
 TEST(LibrationZonePicture, ClipsTheDescribedRecordsAtTheirLibrations) {
   const ZoneRun& r = zone_run();
-  ASSERT_GE(r.layout.visible.size(), 14u);
-  for (const testing::LayoutVisible& v : r.layout.visible) {
+  ASSERT_GE(r.layout().visible.size(), 14u);
+  for (const testing::LayoutVisible& v : r.layout().visible) {
     const ZoneRecord* rec = r.at(v.start);
     ASSERT_TRUE(rec != nullptr && rec->pairs.size() == v.mask.size()) << v.start;
-    const Libration l{number(v.lib_lon), number(v.lib_lat)};
+    const Libration l{read_double(v.lib_lon), read_double(v.lib_lat)};
     const std::string where = std::to_string(v.start) + " at (" + v.lib_lon + ", " + v.lib_lat + ")";
-    PictureSurface expected(kSize, kSize);
+    PictureSurface expected(kPicture.size, kPicture.size);
     for (std::size_t k = 0; k < v.mask.size(); ++k) {
       const bool shown = v.mask[k] == '1';
       EXPECT_EQ(depth_of(rec->pairs[k], l) >= 0, shown) << where << " pair " << k + 1;
       if (!shown) continue;
-      const auto [x, y] = pixel_of(rec->pairs[k], l);
+      const GridPoint at = projected_pixel(rec->pairs[k], l);
       if (k == 0 || v.mask[k - 1] == '0') {
-        expected.PSet(x, y, kMapGrey);
+        expected.PSet(at.x, at.y, kMapGrey);
       } else {
-        const auto [x0, y0] = pixel_of(rec->pairs[k - 1], l);
-        expected.Line(x0, y0, x, y, kMapGrey);
+        const GridPoint from = projected_pixel(rec->pairs[k - 1], l);
+        expected.Line(from.x, from.y, at.x, at.y, kMapGrey);
       }
     }
-    EXPECT_EQ(drawn(v.start, l), grey_pixels(expected)) << where;
+    EXPECT_EQ(drawn(v.start, l), pixels_of_colour(expected, kMapGrey)) << where;
   }
 }
 
@@ -473,7 +450,7 @@ TEST(LibrationZonePicture, PrintedRecordsLandOnTheirPixels) {
     const char* name;
     std::int32_t start;
     Libration libration;
-    std::vector<std::pair<int, int>> ends;  // the pixels of the visible pairs, in order
+    std::vector<GridPoint> ends;  // the pixels of the visible pairs, in order
   };
   const Case cases[] = {
       {"24493 nothing at zero libration", 24493, {0, 0}, {}},
@@ -491,12 +468,15 @@ TEST(LibrationZonePicture, PrintedRecordsLandOnTheirPixels) {
       {"26115 nothing with lib_lon -10", 26115, {-10, 0}, {}},
   };
   for (const Case& c : cases) {
-    PictureSurface expected(kSize, kSize);
+    PictureSurface expected(kPicture.size, kPicture.size);
     for (std::size_t k = 0; k < c.ends.size(); ++k) {
-      if (k == 0) expected.PSet(c.ends[k].first, c.ends[k].second, kMapGrey);
-      else expected.Line(c.ends[k - 1].first, c.ends[k - 1].second, c.ends[k].first, c.ends[k].second, kMapGrey);
+      if (k == 0) {
+        expected.PSet(c.ends[k].x, c.ends[k].y, kMapGrey);
+      } else {
+        expected.Line(c.ends[k - 1].x, c.ends[k - 1].y, c.ends[k].x, c.ends[k].y, kMapGrey);
+      }
     }
-    EXPECT_EQ(drawn(c.start, c.libration), grey_pixels(expected)) << c.name;
+    EXPECT_EQ(drawn(c.start, c.libration), pixels_of_colour(expected, kMapGrey)) << c.name;
   }
 }
 

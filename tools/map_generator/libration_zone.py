@@ -32,6 +32,9 @@ BIN_WEIGHT = 1.0
 GRID_LONS = (0.0, 90.0, -90.0, 180.0)
 # The pair (-90, 0) stands only in the loop at this record.
 GRID_PAIR_RECORD = 26115
+# The grid's radius, grid units, and the positions of the dot runs (limb dots, single dots).
+GRID_RADIUS = 125
+DOTS_FIRST, DOTS_LAST = 22741, 24492
 
 
 # -- the layout facts of the run ---------------------------------------------------------
@@ -86,6 +89,10 @@ class Zone:
     """Rules every pair of the run obeys, from the layout's run-wide facts."""
 
     def __init__(self, L):
+        # The grid points of the dots the layout places (limb dots and single
+        # dots): no pair of the run falls on one at zero libration, so that a
+        # dot never shares its pixel with a pair of the run there.
+        self.dot_points = {xy for pos, xy in L.grids.items() if DOTS_FIRST <= pos <= DOTS_LAST}
         self.reach = run_fact(L.reach)
         self.wide = run_fact(L.wide)
         self.farthest = max(((p, geo.from_centre(p)) for p in self.fixed_pairs(L)),
@@ -114,12 +121,20 @@ class Zone:
             return False
         if is_grid_pair(p) and start != GRID_PAIR_RECORD:
             return False
+        if nearest_grid_point(p) in self.dot_points:
+            return False
         return p[0] > -180.0 and -90.0 < p[1] < 90.0
 
 
 def run_fact(facts):
     """The fact of a run-wide directive: the one that spans the whole run."""
     return next(f for f in facts if f[0] == lp.RUN_FIRST and f[1] == lp.RUN_LAST)
+
+
+def nearest_grid_point(p):
+    """The grid point nearest where the pair lands at zero libration."""
+    lo, la = math.radians(p[0]), math.radians(p[1])
+    return (round(GRID_RADIUS * math.cos(la) * math.sin(lo)), round(GRID_RADIUS * math.sin(la)))
 
 
 def record_start_of(L, pos):

@@ -134,65 +134,87 @@ void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
     draw_pixel(x1, y1, colour);
     return;
   }
+  if (dv == 0 && !steep) {  // a horizontal line: one row
+    draw_row(v0, u0, u0 + du, colour);
+    return;
+  }
   const std::int64_t v_step = dv < 0 ? -1 : 1;
   const std::uint64_t a = static_cast<std::uint64_t>(dv < 0 ? -dv : dv);
   const std::uint64_t d = static_cast<std::uint64_t>(du);
-  const std::int64_t u_size = steep ? height_ : width_;
-  const std::int64_t v_size = steep ? width_ : height_;
-  auto v_at = [&](std::int64_t t) {
-    return v0 + v_step * static_cast<std::int64_t>(
-                             rounded_quotient(static_cast<std::uint64_t>(t), a, d));
-  };
 
-  // Clip the step range t in [0, du] to the surface before stepping: first to
-  // the columns (rows, when steep) on it, then, v being monotonic in t, by
-  // bisection to the steps whose v lies on it.
-  std::int64_t t_first = std::max<std::int64_t>(0, -u0);
-  std::int64_t t_last = std::min<std::int64_t>(du, u_size - 1 - u0);
-  if (t_first > t_last) return;
-  auto before_surface = [&](std::int64_t t) {
-    const std::int64_t v = v_at(t);
-    return v_step > 0 ? v < 0 : v >= v_size;
-  };
-  auto after_surface = [&](std::int64_t t) {
-    const std::int64_t v = v_at(t);
-    return v_step > 0 ? v >= v_size : v < 0;
-  };
-  if (after_surface(t_first) || before_surface(t_last)) return;
-  if (before_surface(t_first)) {  // smallest t not before the surface
-    std::int64_t lo = t_first, hi = t_last;  // before(lo), !before(hi)
-    while (hi - lo > 1) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
-      (before_surface(mid) ? lo : hi) = mid;
+  std::int64_t t_first = 0;
+  std::int64_t t_last = du;
+  // A line whose two ends lie on the surface lies on it all along: u and v
+  // run monotonically from one end to the other.
+  if (!on_surface(x1, y1) || !on_surface(x2, y2)) {
+    const std::int64_t u_size = steep ? height_ : width_;
+    const std::int64_t v_size = steep ? width_ : height_;
+    auto v_at = [&](std::int64_t t) {
+      return v0 + v_step * static_cast<std::int64_t>(
+                               rounded_quotient(static_cast<std::uint64_t>(t), a, d));
+    };
+    // Clip the step range t in [0, du] to the surface before stepping: first
+    // to the columns (rows, when steep) on it, then, v being monotonic in t,
+    // by bisection to the steps whose v lies on it.
+    t_first = std::max<std::int64_t>(0, -u0);
+    t_last = std::min<std::int64_t>(du, u_size - 1 - u0);
+    if (t_first > t_last) return;
+    auto before_surface = [&](std::int64_t t) {
+      const std::int64_t v = v_at(t);
+      return v_step > 0 ? v < 0 : v >= v_size;
+    };
+    auto after_surface = [&](std::int64_t t) {
+      const std::int64_t v = v_at(t);
+      return v_step > 0 ? v >= v_size : v < 0;
+    };
+    if (after_surface(t_first) || before_surface(t_last)) return;
+    if (before_surface(t_first)) {  // smallest t not before the surface
+      std::int64_t lo = t_first, hi = t_last;  // before(lo), !before(hi)
+      while (hi - lo > 1) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        (before_surface(mid) ? lo : hi) = mid;
+      }
+      t_first = hi;
     }
-    t_first = hi;
-  }
-  if (after_surface(t_last)) {  // largest t not after the surface
-    std::int64_t lo = t_first, hi = t_last;  // !after(lo), after(hi)
-    while (hi - lo > 1) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
-      (after_surface(mid) ? hi : lo) = mid;
+    if (after_surface(t_last)) {  // largest t not after the surface
+      std::int64_t lo = t_first, hi = t_last;  // !after(lo), after(hi)
+      while (hi - lo > 1) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        (after_surface(mid) ? hi : lo) = mid;
+      }
+      t_last = lo;
     }
-    t_last = lo;
   }
 
-  // Step incrementally from the exact state at t_first: t * a = q * d + r.
-  std::uint64_t q = static_cast<std::uint64_t>(t_first) * a / d;
-  std::uint64_t r = static_cast<std::uint64_t>(t_first) * a % d;
-  for (std::int64_t t = t_first; t <= t_last; ++t) {
-    const std::int64_t v =
-        v0 + v_step * static_cast<std::int64_t>(q + (2 * r >= d ? 1 : 0));
-    const std::int64_t u = u0 + t;
-    if (steep) {
-      draw_pixel(v, u, colour);
-    } else {
-      draw_pixel(u, v, colour);
+  // Every step from t_first to t_last lies on the surface. Step
+  // incrementally from the exact state at t_first: t * a = q * d + r.
+  const std::uint64_t t0 = static_cast<std::uint64_t>(t_first);
+  const std::uint64_t q0 = t0 == 0 ? 0 : t0 * a / d;
+  const std::uint64_t r0 = t0 == 0 ? 0 : t0 * a % d;
+  const std::int64_t width = width_;
+  const std::int64_t u_stride = steep ? width : 1;  // pixels from one u to the next
+  const std::int64_t v_stride = steep ? 1 : width;
+  // The index of (u0, v0), which may lie off the surface; every index formed
+  // from it in the loop lies on it.
+  const std::int64_t origin = u0 * u_stride + v0 * v_stride;
+  Rgb* const pixels = pixels_.data();
+  auto step = [&](auto apply) {
+    std::uint64_t q = q0, r = r0;
+    for (std::int64_t t = t_first; t <= t_last; ++t) {
+      const std::int64_t v = v_step * static_cast<std::int64_t>(q + (2 * r >= d ? 1 : 0));
+      apply(pixels[origin + t * u_stride + v * v_stride]);
+      r += a;  // a <= d, so at most one carry
+      if (r >= d) {
+        r -= d;
+        ++q;
+      }
     }
-    r += a;  // a <= d, so at most one carry
-    if (r >= d) {
-      r -= d;
-      ++q;
-    }
+  };
+  const Rgb c = colour & kColourBits;
+  if (draw_mode_ == DrawMode::mask_pen) {
+    step([c](Rgb& pixel) { pixel &= c; });
+  } else {
+    step([c](Rgb& pixel) { pixel = c; });
   }
 }
 

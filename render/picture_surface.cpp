@@ -25,6 +25,63 @@ std::uint64_t rounded_quotient(std::uint64_t t, std::uint64_t a, std::uint64_t d
   return q + (2 * r >= d ? 1 : 0);
 }
 
+// Sets, or masks with c, the n pixels from p on. The blocks of eight have a
+// count the compiler turns into vector stores.
+void set_pixels(Rgb* p, std::size_t n, Rgb c) {
+  for (; n >= 8; n -= 8, p += 8) {
+    for (int k = 0; k < 8; ++k) p[k] = c;
+  }
+  for (; n > 0; --n) *p++ = c;
+}
+
+void mask_pixels(Rgb* p, std::size_t n, Rgb c) {
+  for (; n >= 8; n -= 8, p += 8) {
+    for (int k = 0; k < 8; ++k) p[k] &= c;
+  }
+  for (; n > 0; --n) *p++ &= c;
+}
+
+// The flood fill's row scans. A pixel is closed to the fill when it has the
+// border colour or the reached mark. Blocks of eight pixels are tested at
+// once (a count the compiler turns into vector compares), the rest one by one.
+bool any_closed(const Rgb* p, Rgb border) {
+  unsigned closed = 0;
+  for (int k = 0; k < 8; ++k) closed |= (p[k] == border) | (p[k] == kReachedMark);
+  return closed != 0;
+}
+
+bool all_closed(const Rgb* p, Rgb border) {
+  unsigned closed = 1;
+  for (int k = 0; k < 8; ++k) closed &= (p[k] == border) | (p[k] == kReachedMark);
+  return closed != 0;
+}
+
+bool is_closed(Rgb p, Rgb border) { return p == border || p == kReachedMark; }
+
+// The first x of [x, end) whose pixel is closed, or end when there is none
+// (x when x >= end).
+int first_closed(const Rgb* row, int x, int end, Rgb border) {
+  while (end - x >= 8 && !any_closed(row + x, border)) x += 8;
+  while (x < end && !is_closed(row[x], border)) ++x;
+  return x;
+}
+
+// The first x of [x, end) whose pixel is open, or end when there is none
+// (x when x >= end).
+int first_open(const Rgb* row, int x, int end, Rgb border) {
+  while (end - x >= 8 && all_closed(row + x, border)) x += 8;
+  while (x < end && is_closed(row[x], border)) ++x;
+  return x;
+}
+
+// The smallest l <= x such that the pixels l .. x - 1 of the row are all
+// open (x itself when row[x - 1] is closed or x is 0).
+int open_to_the_left(const Rgb* row, int x, Rgb border) {
+  while (x >= 8 && !any_closed(row + x - 8, border)) x -= 8;
+  while (x > 0 && !is_closed(row[x - 1], border)) --x;
+  return x;
+}
+
 // An exact rational abscissa q + r / d with 0 <= r < d < 2^32: where an edge
 // of a polygon crosses the centre line of a row of pixels.
 struct Crossing {
@@ -95,11 +152,12 @@ void PictureSurface::draw_row(std::int64_t y, std::int64_t x_first, std::int64_t
   x_first = std::max<std::int64_t>(x_first, 0);
   x_last = std::min<std::int64_t>(x_last, width_ - 1);
   if (x_first > x_last) return;
-  Rgb* row = pixels_.data() + index_of(0, y);
+  Rgb* const first = pixels_.data() + index_of(x_first, y);
+  const std::size_t count = static_cast<std::size_t>(x_last - x_first + 1);
   if (draw_mode_ == DrawMode::mask_pen) {
-    for (std::int64_t x = x_first; x <= x_last; ++x) row[x] &= colour & kColourBits;
+    mask_pixels(first, count, colour & kColourBits);
   } else {
-    std::fill(row + x_first, row + x_last + 1, colour & kColourBits);
+    set_pixels(first, count, colour & kColourBits);
   }
 }
 
@@ -296,15 +354,12 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
   };
   std::vector<Run> runs;
 
-  auto open_in = [&](const Rgb* row, int px) {
-    return px >= 0 && px < width_ && row[px] != border && row[px] != kReachedMark;
-  };
   auto paint_run = [&](int py, int x_first, int x_last) {
-    Rgb* row = pixels_.data() + index_of(0, py);
-    std::fill(row + x_first, row + x_last + 1, paint);
+    set_pixels(pixels_.data() + index_of(x_first, py), static_cast<std::size_t>(x_last - x_first + 1),
+               paint);
     if (!paint_directly) runs.push_back({py, x_first, x_last});
   };
-  if (!open_in(pixels_.data() + index_of(0, y), x)) return;
+  if (is_closed(pixels_[index_of(x, y)], border)) return;
 
   // Span fill: each entry is a run [x1, x2] of row y already known to lie
   // next to painted pixels of row y - dy; the row is scanned along the run
@@ -321,10 +376,11 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     stack.pop_back();
     if (s.y < 0 || s.y >= height_) continue;
     const Rgb* row = pixels_.data() + index_of(0, s.y);
+    // The span lies on the surface: 0 <= s.x1 <= s.x2 < width_.
     int x1 = s.x1;
     int left = x1;
-    if (open_in(row, x1)) {
-      while (open_in(row, left - 1)) --left;
+    if (!is_closed(row[x1], border)) {
+      left = open_to_the_left(row, x1, border);
       if (left < x1) {
         paint_run(s.y, left, x1 - 1);
         stack.push_back({left, x1 - 1, s.y - s.dy, -s.dy});
@@ -332,19 +388,19 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     }
     while (x1 <= s.x2) {
       const int run_start = x1;
-      while (open_in(row, x1)) ++x1;
+      x1 = first_closed(row, x1, width_, border);
       if (x1 > run_start) paint_run(s.y, run_start, x1 - 1);
       if (x1 > left) stack.push_back({left, x1 - 1, s.y + s.dy, s.dy});
       if (x1 - 1 > s.x2) stack.push_back({s.x2 + 1, x1 - 1, s.y - s.dy, -s.dy});
       ++x1;
-      while (x1 < s.x2 && !open_in(row, x1)) ++x1;
+      x1 = first_open(row, x1, s.x2, border);
       left = x1;
     }
   }
 
   for (const Run& run : runs) {
-    Rgb* row = pixels_.data() + index_of(0, run.y);
-    std::fill(row + run.x_first, row + run.x_last + 1, fill);
+    set_pixels(pixels_.data() + index_of(run.x_first, run.y),
+               static_cast<std::size_t>(run.x_last - run.x_first + 1), fill);
   }
 }
 

@@ -549,14 +549,16 @@ TEST(FloodFill, PaintsTheFillColourWhateverTheDrawMode) {
 }
 
 // Random obstacles on a 61 x 47 surface, against the reference fill: both
-// with the fill colour the border's and with another one.
+// with the fill colour the border's and with another one. The last pictures
+// have few obstacles, so that long open runs reach the surface's edges.
 TEST(FloodFill, MatchesSideNeighbourReachOnRandomPictures) {
   constexpr int kWidth = 61;
   constexpr int kHeight = 47;
   std::mt19937 random(20261221);
-  for (int picture = 0; picture < 40; ++picture) {
+  for (int picture = 0; picture < 50; ++picture) {
     PictureSurface s(kWidth, kHeight);
-    std::bernoulli_distribution obstacle(0.25 + 0.01 * picture);
+    std::bernoulli_distribution obstacle(picture < 40 ? 0.25 + 0.01 * picture
+                                                      : 0.01 * (picture - 39));
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) s.PSet(x, y, obstacle(random) ? kGrey : kWhite);
     }

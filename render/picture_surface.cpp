@@ -82,6 +82,20 @@ int open_to_the_left(const Rgb* row, int x, Rgb border) {
   return x;
 }
 
+// Asks the processor to bring the pixels first .. last of a row into its
+// cache ahead of their use, one request per 64-byte line, where the compiler
+// offers that; a hint only, which never changes a pixel.
+void prefetch_pixels(const Rgb* first, const Rgb* last) {
+#if defined(__GNUC__) || defined(__clang__)
+  constexpr std::ptrdiff_t kLine = 64 / sizeof(Rgb);
+  for (const Rgb* p = first; p < last; p += kLine) __builtin_prefetch(p, 1);
+  __builtin_prefetch(last, 1);
+#else
+  (void)first;
+  (void)last;
+#endif
+}
+
 // An exact rational abscissa q + r / d with 0 <= r < d < 2^32: where an edge
 // of a polygon crosses the centre line of a row of pixels.
 struct Crossing {
@@ -369,6 +383,7 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     int x1, x2, y, dy;
   };
   std::vector<Span> stack;
+  constexpr int kRowsAhead = 3;  // rows fetched ahead of the fill
   stack.push_back({x, x, y, 1});
   stack.push_back({x, x, y - 1, -1});
   while (!stack.empty()) {
@@ -390,7 +405,18 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
       const int run_start = x1;
       x1 = first_closed(row, x1, width_, border);
       if (x1 > run_start) paint_run(s.y, run_start, x1 - 1);
-      if (x1 > left) stack.push_back({left, x1 - 1, s.y + s.dy, s.dy});
+      if (x1 > left) {
+        stack.push_back({left, x1 - 1, s.y + s.dy, s.dy});
+        // The fill goes on in this direction: the next rows' pixels come from
+        // memory while this one is still scanned (a large picture does not
+        // stay in the cache).
+        for (int ahead = 1; ahead <= kRowsAhead; ++ahead) {
+          const int py = s.y + ahead * s.dy;
+          if (py < 0 || py >= height_) break;
+          const Rgb* next_row = pixels_.data() + index_of(0, py);
+          prefetch_pixels(next_row + left, next_row + x1 - 1);
+        }
+      }
       if (x1 - 1 > s.x2) stack.push_back({s.x2 + 1, x1 - 1, s.y - s.dy, -s.dy});
       ++x1;
       x1 = first_open(row, x1, s.x2, border);

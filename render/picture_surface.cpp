@@ -186,6 +186,58 @@ Rgb PictureSurface::Point(int x, int y) const {
   return pixels_[index_of(x, y)];
 }
 
+namespace {
+
+// Horizontal lines of at least this many steps are drawn as one row (a block
+// fill); shorter ones are stepped like every other line.
+constexpr std::int64_t kRowLineLength = 16;
+
+// Clips the steps 0 .. d of a line to the surface: first to the columns
+// (rows, when steep) on it, then, v being monotonic in t, by bisection to the
+// steps whose v = v0 + v_step * round(t * a / d) lies on it. u_size and
+// v_size are the surface's extent along u and v. Sets the first and last
+// step on the surface, or returns false when none is.
+bool clip_line_steps(std::int64_t u0, std::int64_t v0, std::int64_t v_step, std::uint64_t a,
+                     std::uint64_t d, std::int64_t u_size, std::int64_t v_size,
+                     std::int64_t& t_first, std::int64_t& t_last) {
+  const std::int64_t du = static_cast<std::int64_t>(d);
+  auto v_at = [&](std::int64_t t) {
+    return v0 + v_step * static_cast<std::int64_t>(
+                             rounded_quotient(static_cast<std::uint64_t>(t), a, d));
+  };
+  t_first = std::max<std::int64_t>(0, -u0);
+  t_last = std::min<std::int64_t>(du, u_size - 1 - u0);
+  if (t_first > t_last) return false;
+  auto before_surface = [&](std::int64_t t) {
+    const std::int64_t v = v_at(t);
+    return v_step > 0 ? v < 0 : v >= v_size;
+  };
+  auto after_surface = [&](std::int64_t t) {
+    const std::int64_t v = v_at(t);
+    return v_step > 0 ? v >= v_size : v < 0;
+  };
+  if (after_surface(t_first) || before_surface(t_last)) return false;
+  if (before_surface(t_first)) {  // smallest t not before the surface
+    std::int64_t lo = t_first, hi = t_last;  // before(lo), !before(hi)
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (before_surface(mid) ? lo : hi) = mid;
+    }
+    t_first = hi;
+  }
+  if (after_surface(t_last)) {  // largest t not after the surface
+    std::int64_t lo = t_first, hi = t_last;  // !after(lo), after(hi)
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (after_surface(mid) ? hi : lo) = mid;
+    }
+    t_last = lo;
+  }
+  return true;
+}
+
+}  // namespace
+
 void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
   std::int64_t dx = std::int64_t{x2} - x1;
   std::int64_t dy = std::int64_t{y2} - y1;
@@ -206,7 +258,7 @@ void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
     draw_pixel(x1, y1, colour);
     return;
   }
-  if (dv == 0 && !steep) {  // a horizontal line: one row
+  if (dv == 0 && !steep && du >= kRowLineLength) {  // a long horizontal line: one row
     draw_row(v0, u0, u0 + du, colour);
     return;
   }
@@ -221,72 +273,44 @@ void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
   if (!on_surface(x1, y1) || !on_surface(x2, y2)) {
     const std::int64_t u_size = steep ? height_ : width_;
     const std::int64_t v_size = steep ? width_ : height_;
-    auto v_at = [&](std::int64_t t) {
-      return v0 + v_step * static_cast<std::int64_t>(
-                               rounded_quotient(static_cast<std::uint64_t>(t), a, d));
-    };
-    // Clip the step range t in [0, du] to the surface before stepping: first
-    // to the columns (rows, when steep) on it, then, v being monotonic in t,
-    // by bisection to the steps whose v lies on it.
-    t_first = std::max<std::int64_t>(0, -u0);
-    t_last = std::min<std::int64_t>(du, u_size - 1 - u0);
-    if (t_first > t_last) return;
-    auto before_surface = [&](std::int64_t t) {
-      const std::int64_t v = v_at(t);
-      return v_step > 0 ? v < 0 : v >= v_size;
-    };
-    auto after_surface = [&](std::int64_t t) {
-      const std::int64_t v = v_at(t);
-      return v_step > 0 ? v >= v_size : v < 0;
-    };
-    if (after_surface(t_first) || before_surface(t_last)) return;
-    if (before_surface(t_first)) {  // smallest t not before the surface
-      std::int64_t lo = t_first, hi = t_last;  // before(lo), !before(hi)
-      while (hi - lo > 1) {
-        const std::int64_t mid = lo + (hi - lo) / 2;
-        (before_surface(mid) ? lo : hi) = mid;
-      }
-      t_first = hi;
-    }
-    if (after_surface(t_last)) {  // largest t not after the surface
-      std::int64_t lo = t_first, hi = t_last;  // !after(lo), after(hi)
-      while (hi - lo > 1) {
-        const std::int64_t mid = lo + (hi - lo) / 2;
-        (after_surface(mid) ? hi : lo) = mid;
-      }
-      t_last = lo;
-    }
+    if (!clip_line_steps(u0, v0, v_step, a, d, u_size, v_size, t_first, t_last)) return;
   }
 
-  // Every step from t_first to t_last lies on the surface. Step
-  // incrementally from the exact state at t_first: t * a = q * d + r.
+  // Every step from t_first to t_last lies on the surface. The minor offset
+  // at step t is round(t * a / d) = floor((2 t a + d) / 2d); step by step it
+  // grows by one whenever the remainder e of 2 t a + d modulo 2d, which grows
+  // by 2a (at most 2d, so at most one carry), reaches 2d. The exact state at
+  // t_first: t_first * a = q * d + r.
   const std::uint64_t t0 = static_cast<std::uint64_t>(t_first);
-  const std::uint64_t q0 = t0 == 0 ? 0 : t0 * a / d;
-  const std::uint64_t r0 = t0 == 0 ? 0 : t0 * a % d;
+  const std::uint64_t q = t0 == 0 ? 0 : t0 * a / d;
+  const std::uint64_t r = t0 == 0 ? 0 : t0 * a % d;
+  const std::uint64_t minor_first = q + (2 * r >= d ? 1 : 0);
+  const std::uint64_t e_first = 2 * r + d - (2 * r >= d ? 2 * d : 0);  // below 2d
   const std::int64_t width = width_;
-  const std::int64_t u_stride = steep ? width : 1;  // pixels from one u to the next
-  const std::int64_t v_stride = steep ? 1 : width;
-  // The index of (u0, v0), which may lie off the surface; every index formed
-  // from it in the loop lies on it.
-  const std::int64_t origin = u0 * u_stride + v0 * v_stride;
-  Rgb* const pixels = pixels_.data();
+  const std::int64_t u_stride = steep ? width : 1;  // index from one u to the next
+  const std::int64_t v_stride = (steep ? 1 : width) * v_step;  // one minor step
+  const std::int64_t first_index = (u0 + t_first) * u_stride + v0 * (steep ? 1 : width) +
+                                   static_cast<std::int64_t>(minor_first) * v_stride;
+  Rgb* pixel = pixels_.data() + first_index;
+  const std::int64_t steps = t_last - t_first;
   auto step = [&](auto apply) {
-    std::uint64_t q = q0, r = r0;
-    for (std::int64_t t = t_first; t <= t_last; ++t) {
-      const std::int64_t v = v_step * static_cast<std::int64_t>(q + (2 * r >= d ? 1 : 0));
-      apply(pixels[origin + t * u_stride + v * v_stride]);
-      r += a;  // a <= d, so at most one carry
-      if (r >= d) {
-        r -= d;
-        ++q;
+    std::uint64_t e = e_first;
+    for (std::int64_t t = 0;; ++t) {
+      apply(*pixel);
+      if (t == steps) break;
+      pixel += u_stride;
+      e += 2 * a;
+      if (e >= 2 * d) {
+        e -= 2 * d;
+        pixel += v_stride;
       }
     }
   };
   const Rgb c = colour & kColourBits;
   if (draw_mode_ == DrawMode::mask_pen) {
-    step([c](Rgb& pixel) { pixel &= c; });
+    step([c](Rgb& p) { p &= c; });
   } else {
-    step([c](Rgb& pixel) { pixel = c; });
+    step([c](Rgb& p) { p = c; });
   }
 }
 

@@ -88,7 +88,8 @@ int open_to_the_left(const Rgb* row, int x, Rgb border) {
 void prefetch_pixels(const Rgb* first, const Rgb* last) {
 #if defined(__GNUC__) || defined(__clang__)
   constexpr std::ptrdiff_t kLine = 64 / sizeof(Rgb);
-  for (const Rgb* p = first; p < last; p += kLine) __builtin_prefetch(p, 1);
+  const std::ptrdiff_t count = last - first;
+  for (std::ptrdiff_t k = 0; k < count; k += kLine) __builtin_prefetch(first + k, 1);
   __builtin_prefetch(last, 1);
 #else
   (void)first;

@@ -394,8 +394,8 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
   std::vector<Run> runs;
 
   auto paint_run = [&](int py, int x_first, int x_last) {
-    set_pixels(pixels_.data() + index_of(x_first, py), static_cast<std::size_t>(x_last - x_first + 1),
-               paint);
+    set_pixels(pixels_.data() + index_of(x_first, py),
+               static_cast<std::size_t>(x_last - x_first + 1), paint);
     if (!paint_directly) runs.push_back({py, x_first, x_last});
   };
   if (is_closed(pixels_[index_of(x, y)], border)) return;

@@ -76,7 +76,9 @@ TEST(WriteMapPositions, WritesOneValueAPositionAndStaysInTheTable) {
   for (std::int32_t p = 1; p <= 4; ++p) EXPECT_EQ(map_stream[p], values[p + 1]);
   EXPECT_EQ(map_stream[5], 7.0);
   write_map_positions(-10, values);  // wholly before position 1: writes nothing
-  for (std::int32_t p = 0; p <= 5; ++p) EXPECT_EQ(map_stream[p], p == 0 || p == 5 ? 7.0 : values[p + 1]);
+  for (std::int32_t p = 0; p <= 5; ++p) {
+    EXPECT_EQ(map_stream[p], p == 0 || p == 5 ? 7.0 : values[p + 1]) << p;
+  }
   map_stream.fill(0.0);
 }
 

@@ -13,7 +13,6 @@
 //
 // Run "write" with the code before a change and "compare" after it.
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -25,6 +24,7 @@
 #include "render/draw_moon_picture.h"
 #include "render/picture_surface.h"
 #include "render/render_progress.h"
+#include "ui/picture_command.h"
 
 namespace {
 
@@ -66,14 +66,6 @@ constexpr Size kSizes[] = {
     {1, 1}, {2, 2}, {110, 110}, {329, 329}, {200, 600}, {600, 200}, {2000, 2000},
 };
 
-// The disc of the picture command: centre nearest(W / 2), nearest(H / 2),
-// radius nearest(H / 2 - 50).
-void picture_disc(int width, int height, MoonPictureGeometry& g) {
-  g.centre_x = static_cast<std::int16_t>(std::nearbyint(width / 2.0));
-  g.centre_y = static_cast<std::int16_t>(std::nearbyint(height / 2.0));
-  g.disc_radius = static_cast<std::int16_t>(std::nearbyint(height / 2.0 - 50));
-}
-
 MoonPictureGeometry geometry_of(const Orientation& o, const Size& s) {
   MoonPictureGeometry g;
   g.lib_lon = o.lib_lon;
@@ -81,7 +73,7 @@ MoonPictureGeometry geometry_of(const Orientation& o, const Size& s) {
   g.axis_pa = o.axis_pa;
   g.illum_fraction = o.illum_fraction;
   g.bright_limb_pa = o.bright_limb_pa;
-  picture_disc(s.width, s.height, g);
+  picture_disc(s.width, s.height, g.centre_x, g.centre_y, g.disc_radius);
   g.star_pa = 75;
   g.in_shadow = o.in_shadow;
   if (o.in_shadow) {

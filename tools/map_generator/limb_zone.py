@@ -543,7 +543,11 @@ class LimbBuilder:
         if (s, 0) in self.fixed:
             starts = [self.fixed[(s, 0)]]
         elif must:
+            # a closed shape does not begin on a whole-number point it would repeat
             starts = sorted(must)
+            if closed:
+                starts = [q for q in sorted({(x + dx, y + dy) for x, y in must for dx, dy in chains.N8})
+                          if q in band] + [p for p in starts if not whole_point(p)]
         else:
             starts = sorted((p for p in band if self.free(p, s, 0)),
                             key=lambda p: (angle_gap(limb_angle(p), t - direction * 3), p))[:40]
@@ -560,7 +564,9 @@ class LimbBuilder:
             if k == n:
                 if closed and max(abs(path[-1][0] - path[0][0]), abs(path[-1][1] - path[0][1])) != 1:
                     return None
-                if not must <= seen:
+                if not must <= seen or not self.arc_ok(s, c, path):
+                    return None
+                if not self.centre_clear(path + [path[0]] if closed else path):
                     return None
                 return list(path)
             last = path[-1]
@@ -602,9 +608,7 @@ class LimbBuilder:
             count[0] = 0
             got = dfs([p], {p})
             if got:
-                arc = got + [got[0]] if closed else got
-                if self.arc_ok(s, c, got) and self.centre_clear(arc):
-                    return arc
+                return got + [got[0]] if closed else got
         return None
 
     def free_closing(self, s, c, arc):
@@ -631,7 +635,7 @@ class LimbBuilder:
                 continue
             best = (sc, arc, ch.source)
         if best is None:
-            for widen, window in ((0, 12), (0, 20), (1, 12), (1, 20), (2, 20), (3, 30)):
+            for widen, window in ((0, 12), (0, 20), (1, 12), (1, 20), (2, 20), (3, 30), (5, 30), (8, 40)):
                 arc = self.path_search(s, c, closed, window, widen=widen)
                 if arc:
                     near = "" if not widen else f", within {widen} grid unit{'s' if widen > 1 else ''} of them"
@@ -758,7 +762,7 @@ class LimbBuilder:
         begin in 20001..22000, and the knight's step of the record at 22613."""
         wants = [(22613, "knight")]
         block = [(s, c) for s, c, cl in self.slots
-                 if 20001 <= s <= 22000 and not cl and c >= 6 and not self.constrained(s, c)]
+                 if 20001 <= s <= 22000 and not cl and c >= 4 and not self.constrained(s, c)]
         block.sort(key=lambda t: (-t[1], t[0]))
         wants += [(None, 3)] + [(None, 2)] * 10
         used = set()

@@ -526,13 +526,13 @@ TEST(BuiltInMap, OutlinesTraceTheGrid) {
 // A coordinate whose stored value is a whole number.
 bool is_whole(double v) { return v == std::trunc(v); }
 
-// Every coordinate position of the outlines in first..last with its value.
+// Every coordinate position of the records in first..last with its value.
 std::vector<std::pair<std::int32_t, double>> coordinates_in(const BuiltInMap& m, std::int32_t first,
                                                             std::int32_t last, bool longitudes,
                                                             bool latitudes) {
   std::vector<std::pair<std::int32_t, double>> out;
-  for (const MapRecord* r : m.outlines) {
-    for (const MapPair& p : r->pairs) {
+  for (const MapRecord& r : m.records) {
+    for (const MapPair& p : r.pairs) {
       if (longitudes && p.position >= first && p.position <= last) out.push_back({p.position, p.lon});
       if (latitudes && p.position + 1 >= first && p.position + 1 <= last)
         out.push_back({p.position + 1, p.lat});

@@ -10,7 +10,7 @@ import grid
 import lunar_sources
 from encoding import Encoder
 from features import AlbedoPatch, FeaturePool, Octagon
-from record_plan import plan_records
+from record_plan import OUTLINE_END, plan_records
 
 MAX_DIST = 123.249        # no outline point beyond this many grid units from the centre
 SEED_CLEARANCE = 1.2      # grid units between a seed and any line but its own outline's
@@ -825,7 +825,8 @@ def _zero_ranges(self):
     """(first, last, lon zeros wanted, lat zeros wanted or None for a total)."""
     out = []
     for f, l, total, lon, lat in self.L.zeros:
-        out.append((f, l, total, lon, lat))
+        if f <= OUTLINE_END:
+            out.append((f, l, total, lon, lat))
     return out
 
 

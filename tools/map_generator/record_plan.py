@@ -47,7 +47,7 @@ def plan_records(L, median=((1, 7998, 7, 195),)):
         row([2 + 2 * c if g == gi else 0 for g, c in cols], e - f, e - f)
     in_range = lambda pos, f, l: f <= pos <= l
     for f, l, R, P in L.stretches:
-        if R is None:
+        if R is None or f > OUTLINE_END:
             continue
         nf = sum(1 for s, c in fixed if in_range(s, f, l))
         row([1 if in_range(gaps[g][0], f, l) else 0 for g, c in cols], R - nf, R - nf)

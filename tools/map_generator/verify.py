@@ -3,6 +3,7 @@ import math
 from collections import Counter
 
 import grid
+from record_plan import OUTLINE_END
 
 
 def polygon_area(pts):
@@ -58,13 +59,14 @@ def verify(B, stream):
     def whole_positions(f, l):
         return [p for p in range(f, l + 1) if p in stream and "." not in stream[p]
                 and not any(r.start == p or r.start + 1 == p for r in [B.record_at(p)])]
-    for f, l, total, lon, lat in L.zeros:
+    # the whole numbers of the later runs are their modules' checks
+    for f, l, total, lon, lat in (z for z in L.zeros if z[0] <= OUTLINE_END):
         ws = [p for p in whole_positions(f, l) if stream[p] == "0"]
         nlon = sum(1 for p in ws if (p - B.record_at(p).start) % 2 == 0)
         if len(ws) != total or (lon is not None and (nlon, len(ws) - nlon) != (lon, lat)):
             out.append(f"zeros in {f}..{l}: {len(ws)} ({nlon} longitudes), not {total}"
                        + (f" ({lon}, {lat})" if lon is not None else ""))
-    for f, l in L.whole_listed:
+    for f, l in (w for w in L.whole_listed if w[0] <= OUTLINE_END):
         for p in whole_positions(f, l):
             if p not in L.values:
                 out.append(f"whole number at {p} not listed")

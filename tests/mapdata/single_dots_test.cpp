@@ -17,134 +17,53 @@
 #include <string>
 #include <vector>
 
-#include "mapdata/map_layout.h"
-#include "mapdata/map_stream.h"
-#include "render/draw_moon_picture.h"
-#include "render/map_record_handlers.h"
-#include "render/picture_surface.h"
-#include "render/render_progress.h"
-#include "render/view_rotation.h"
+#include "built_in_map.h"
 
 namespace selvarin {
 namespace {
 
+using namespace map_test;
+
 // The run: 413 dots from 22841, the last ending at 24492.
 constexpr std::int32_t kFirstDot = 22841;
 constexpr int kDotCount = 413;
+constexpr std::int32_t kLastDotPosition = kFirstDot + 4 * kDotCount - 1;
 constexpr int kPlainDot = 88;
-// The grid's radius: one unit is 1/125 of the disc radius.
-constexpr int kGridRadius = 125;
-// How far a back-computed grid coordinate may lie from a whole number, grid
-// units: a 13-digit coordinate moves a point by about 1e-11 at most.
-constexpr long double kGridTolerance = 1.2e-11L;
 // Step of the facing points sampled along the edges of a libration box, degrees.
 constexpr double kLibrationStep = 0.1;
-constexpr long double kPiLong = 3.141592653589793238462643383279502884L;
 
-struct GridPoint {
-  int x = 0, y = 0;
-  friend auto operator<=>(const GridPoint&, const GridPoint&) = default;
-};
-
-std::string text_of(GridPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
-
-// One pair of the stream with where it falls on the grid.
-struct Pair {
-  double lon = 0, lat = 0;  // degrees as stored
-  GridPoint grid;           // nearest grid point
-  bool on_grid = false;     // within kGridTolerance of it
-  long double distance = 0;  // from the disc centre, grid units
-};
-
-Pair pair_at(std::int32_t position) {
-  Pair p;
-  p.lon = map_stream[position];
-  p.lat = map_stream[position + 1];
-  const long double lambda = p.lon * kPiLong / 180, phi = p.lat * kPiLong / 180;
-  const long double x = kGridRadius * std::cos(phi) * std::sin(lambda), y = kGridRadius * std::sin(phi);
-  p.grid = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
-  p.on_grid = std::fabs(x - p.grid.x) <= kGridTolerance && std::fabs(y - p.grid.y) <= kGridTolerance;
-  p.distance = std::hypot(x, y);
-  return p;
-}
-
-// The loaded stream walked once: every record's kind and pairs.
-struct Walked {
+// A single dot: its record start and its pair.
+struct Dot {
   std::int32_t start;
-  int kind;
-  std::vector<Pair> pairs;
+  MapPair pair;
 };
 
-struct Map {
-  testing::MapLayout layout;
-  std::vector<Walked> records;
-  std::map<std::int32_t, Pair> dots;  // record start -> pair, for the run
-};
-
-Map read_map() {
-  Map m;
-  m.layout = testing::read_map_layout(SELVARIN_MAP_LAYOUT);
-  load_map_stream();
-  for (std::int32_t at = 1; at <= kMapStreamLength;) {
-    Walked r{at, static_cast<int>(map_stream[at]), {}};
-    const int count = static_cast<int>(map_stream[at + 1]);
-    int pairs = 0;  // a header of no kind (pending zeros) has none
-    if (r.kind == 11 || r.kind == 99) pairs = count;
-    if (r.kind == 33 || r.kind == 55 || r.kind == 88) pairs = 1;
-    for (int i = 0; i < pairs; ++i) r.pairs.push_back(pair_at(at + 2 + 2 * i));
-    at += 2 + 2 * pairs;
-    m.records.push_back(std::move(r));
-  }
-  for (int k = 0; k < kDotCount; ++k) m.dots[kFirstDot + 4 * k] = pair_at(kFirstDot + 4 * k + 2);
-  map_stream.fill(0.0);
-  return m;
-}
-
-const Map& built_in() {
-  static const Map m = read_map();
-  return m;
-}
-
-struct LoadedMap {
-  LoadedMap() { load_map_stream(); }
-  ~LoadedMap() { map_stream.fill(0.0); }
-};
-
-// The grid points of records of a kind (limb-zone polylines: kind 11 on the grid).
-std::set<GridPoint> points_of_kind(const Map& m, int kind) {
-  std::set<GridPoint> out;
-  for (const Walked& r : m.records)
-    if (r.kind == kind)
-      for (const Pair& p : r.pairs)
-        if (p.on_grid) out.insert(p.grid);
-  return out;
-}
+// Distance of a pair from the disc centre, grid units.
+long double distance(const MapPair& p) { return std::hypot(p.x, p.y); }
 
 // The dots of the records that start in first..last.
-std::vector<std::pair<std::int32_t, Pair>> dots_in(const Map& m, std::int32_t first, std::int32_t last) {
-  std::vector<std::pair<std::int32_t, Pair>> out;
-  for (auto it = m.dots.lower_bound(first); it != m.dots.end() && it->first <= last; ++it) out.push_back(*it);
+std::vector<Dot> dots_in(const BuiltInMap& m, std::int32_t first, std::int32_t last) {
+  std::vector<Dot> out;
+  for (const MapRecord* r : m.starting_in(first, last))
+    if (r->kind == kPlainDot && r->pairs.size() == 1) out.push_back({r->start, r->pairs[0]});
   return out;
 }
 
-// Even-odd rule on whole numbers; a point on an edge is not inside.
-bool strictly_inside(GridPoint p, const std::vector<GridPoint>& polygon) {
-  bool inside = false;
-  for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const GridPoint a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-    const std::int64_t c = static_cast<std::int64_t>(b.x - a.x) * (p.y - a.y) -
-                           static_cast<std::int64_t>(b.y - a.y) * (p.x - a.x);
-    if (c == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-        p.y <= std::max(a.y, b.y))
-      return false;
-    if ((a.y > p.y) != (b.y > p.y)) {
-      const std::int64_t dy = b.y - a.y;
-      const std::int64_t lhs = static_cast<std::int64_t>(p.y - a.y) * (b.x - a.x);
-      const std::int64_t rhs = static_cast<std::int64_t>(p.x - a.x) * dy;
-      if (dy > 0 ? lhs > rhs : lhs < rhs) inside = !inside;
-    }
-  }
-  return inside;
+std::map<std::int32_t, MapPair> all_dots(const BuiltInMap& m) {
+  std::map<std::int32_t, MapPair> out;
+  for (const Dot& d : dots_in(m, kFirstDot, kLastDotPosition)) out[d.start] = d.pair;
+  return out;
+}
+
+// The grid points of the records of a kind (the limb-zone polylines are the
+// clipped polylines with grid pairs).
+std::set<GridPoint> points_of_kind(const BuiltInMap& m, int kind) {
+  std::set<GridPoint> out;
+  for (const MapRecord& r : m.records)
+    if (r.kind == kind)
+      for (const MapPair& p : r.pairs)
+        if (p.on_grid) out.insert(p.grid);
+  return out;
 }
 
 int chebyshev(GridPoint a, GridPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
@@ -157,22 +76,16 @@ double rounded_as(double value, const std::string& written) {
   return std::round(value * scale) / scale;
 }
 
-void expect_none(const std::vector<std::string>& failures, const std::string& what) {
-  std::string text;
-  for (std::size_t i = 0; i < failures.size() && i < 20; ++i) text += "\n  " + failures[i];
-  EXPECT_TRUE(failures.empty()) << what << ": " << failures.size() << " failures" << text;
-}
-
 // ---------------------------------------------------------------------------
 
 TEST(SingleDots, EveryFourthPositionStartsAPlainDot) {
-  const Map& m = built_in();
+  const BuiltInMap& m = built_in_map();
   ASSERT_TRUE(m.layout.errors.empty()) << m.layout.errors.front();
   const auto run = std::find_if(m.layout.dot_runs.begin(), m.layout.dot_runs.end(),
                                 [](const testing::LayoutDotRun& r) { return r.kind == kPlainDot; });
   ASSERT_NE(run, m.layout.dot_runs.end());
   EXPECT_EQ(run->first, kFirstDot);
-  EXPECT_EQ(run->last, kFirstDot + 4 * kDotCount - 1);
+  EXPECT_EQ(run->last, kLastDotPosition);
   LoadedMap loaded;
   for (int k = 0; k < kDotCount; ++k) {
     EXPECT_EQ(map_stream[kFirstDot + 4 * k], kPlainDot) << "dot " << k;
@@ -205,7 +118,7 @@ TEST(SingleDots, TellingRowsHoldThePrintedValues) {
     EXPECT_EQ(map_stream[r.start + 1], 1) << r.start;
     EXPECT_EQ(map_stream[r.start + 2], r.lon) << r.start;
     EXPECT_EQ(map_stream[r.start + 3], r.lat) << r.start;
-    const Pair p = pair_at(r.start + 2);
+    const MapPair p = read_pair(r.start + 2);
     EXPECT_EQ(p.on_grid, r.on_grid) << r.start;
     if (r.on_grid) {
       EXPECT_EQ(p.grid, r.grid) << r.start;
@@ -214,7 +127,7 @@ TEST(SingleDots, TellingRowsHoldThePrintedValues) {
   // Whole numbers of the run stand only where printed: the two longitudes 0
   // and the four whole degrees.
   const std::set<std::int32_t> whole = {23611, 24159, 24447, 24448, 24451, 24452};
-  for (std::int32_t at = kFirstDot; at < kFirstDot + 4 * kDotCount; at += 4)
+  for (std::int32_t at = kFirstDot; at < kLastDotPosition; at += 4)
     for (const std::int32_t c : {at + 2, at + 3})
       EXPECT_EQ(map_stream[c] == std::trunc(map_stream[c]), whole.count(c) == 1) << "position " << c;
 }
@@ -222,12 +135,10 @@ TEST(SingleDots, TellingRowsHoldThePrintedValues) {
 // Strips: each dot one step right, down or both from the one before; patch:
 // column by column, each column an unbroken run of y that meets the one before.
 TEST(SingleDots, GroupsLieInsideTheirNarrowOutlines) {
-  const Map& m = built_in();
+  const BuiltInMap& m = built_in_map();
   ASSERT_EQ(m.layout.dot_groups.size(), 4u);
   std::map<std::int32_t, std::vector<GridPoint>> outline;
-  for (const Walked& r : m.records)
-    if (r.kind == 99)
-      for (const Pair& p : r.pairs) outline[r.start].push_back(p.grid);
+  for (const MapRecord* r : m.outlines) outline[r->start] = r->grid_points();
   std::map<GridPoint, std::int32_t> group_of;
   for (const testing::LayoutDotGroup& g : m.layout.dot_groups)
     for (const auto& [start, p] : dots_in(m, g.first, g.last)) group_of[p.grid] = g.first;
@@ -237,16 +148,16 @@ TEST(SingleDots, GroupsLieInsideTheirNarrowOutlines) {
     ASSERT_EQ(static_cast<std::int32_t>(dots.size()), (g.last - g.first + 1) / 4) << where;
     ASSERT_TRUE(outline.count(g.outline)) << where;
     for (std::size_t i = 0; i < dots.size(); ++i) {
-      const GridPoint p = dots[i].second.grid;
-      EXPECT_TRUE(dots[i].second.on_grid) << where;
-      EXPECT_TRUE(strictly_inside(p, outline[g.outline])) << where << ": " << text_of(p);
+      const GridPoint p = dots[i].pair.grid;
+      EXPECT_TRUE(dots[i].pair.on_grid) << where;
+      EXPECT_EQ(locate(p, outline[g.outline]), Side::inside) << where << ": " << text_of(p);
       for (const auto& [q, group] : group_of) {
         if (chebyshev(p, q) == 1) {
           EXPECT_EQ(group, g.first) << where << ": " << text_of(p) << " touches " << text_of(q);
         }
       }
       if (i == 0) continue;
-      const GridPoint a = dots[i - 1].second.grid;
+      const GridPoint a = dots[i - 1].pair.grid;
       const int dx = p.x - a.x, dy = p.y - a.y;
       if (g.shape == testing::LayoutDotShape::strip) {
         EXPECT_TRUE((dx == 1 && dy == 0) || (dx == 0 && dy == 1) || (dx == 1 && dy == 1))
@@ -283,7 +194,7 @@ TEST(SingleDots, GroupsLieInsideTheirNarrowOutlines) {
 }
 
 TEST(SingleDots, NoTwoShareAPointAndOneLiesOnAnOutline) {
-  const Map& m = built_in();
+  const BuiltInMap& m = built_in_map();
   ASSERT_FALSE(m.layout.dots_apart.empty());
   const std::set<GridPoint> outline = points_of_kind(m, 99), seeds = points_of_kind(m, 33),
                             limb_dots = points_of_kind(m, 55), polylines = points_of_kind(m, 11);
@@ -300,13 +211,13 @@ TEST(SingleDots, NoTwoShareAPointAndOneLiesOnAnOutline) {
       if (polylines.count(p.grid)) failures.push_back(at + ": on a polyline point");
       on_outline += static_cast<int>(outline.count(p.grid));
     }
-    expect_none(failures, "dots apart");
+    expect_no_failures(failures, "dots apart");
     EXPECT_EQ(on_outline, apart.total) << "dots on a closed-outline point";
   }
 }
 
 TEST(SingleDots, LieAtTheListedDistancesFromTheOutlines) {
-  const Map& m = built_in();
+  const BuiltInMap& m = built_in_map();
   ASSERT_FALSE(m.layout.dot_distances.empty());
   std::set<GridPoint> lines = points_of_kind(m, 99);
   // The limb-zone polylines are the clipped polylines whose pairs lie on the grid.
@@ -328,10 +239,11 @@ TEST(SingleDots, LieAtTheListedDistancesFromTheOutlines) {
 }
 
 TEST(SingleDots, NeighboursAreTheGroupsAndOnePair) {
-  const Map& m = built_in();
+  const BuiltInMap& m = built_in_map();
+  const std::map<std::int32_t, MapPair> dots = all_dots(m);
   ASSERT_FALSE(m.layout.isolated.empty());
   std::vector<std::pair<std::int32_t, GridPoint>> grid;
-  for (const auto& [start, p] : m.dots)
+  for (const auto& [start, p] : dots)
     if (p.on_grid) grid.push_back({start, p.grid});
   const auto neighbours = [&](std::int32_t start, GridPoint p) {
     std::vector<std::int32_t> out;
@@ -346,15 +258,15 @@ TEST(SingleDots, NeighboursAreTheGroupsAndOnePair) {
     EXPECT_EQ(alone, t.total) << "dots with no dot beside them";
   }
   for (const testing::LayoutDotPair& pair : m.layout.dot_pairs) {
-    EXPECT_EQ(neighbours(pair.a, m.dots.at(pair.a).grid), std::vector<std::int32_t>{pair.b});
-    EXPECT_EQ(neighbours(pair.b, m.dots.at(pair.b).grid), std::vector<std::int32_t>{pair.a});
+    EXPECT_EQ(neighbours(pair.a, dots.at(pair.a).grid), std::vector<std::int32_t>{pair.b});
+    EXPECT_EQ(neighbours(pair.b, dots.at(pair.b).grid), std::vector<std::int32_t>{pair.a});
   }
 }
 
 // Each stretch's smallest and largest longitude, latitude and distance from
 // the centre, rounded as printed, and the tallies of the whole run.
 TEST(SingleDots, StretchesSpanTheirPrintedRanges) {
-  const Map& m = built_in();
+  const BuiltInMap& m = built_in_map();
   ASSERT_FALSE(m.layout.spans.empty());
   for (const testing::LayoutSpan& s : m.layout.spans) {
     const auto dots = dots_in(m, s.first, s.last);
@@ -365,8 +277,8 @@ TEST(SingleDots, StretchesSpanTheirPrintedRanges) {
       lon1 = std::max(lon1, p.lon);
       lat0 = std::min(lat0, p.lat);
       lat1 = std::max(lat1, p.lat);
-      d0 = std::min(d0, static_cast<double>(p.distance));
-      d1 = std::max(d1, static_cast<double>(p.distance));
+      d0 = std::min(d0, static_cast<double>(distance(p)));
+      d1 = std::max(d1, static_cast<double>(distance(p)));
     }
     const std::string where = "span " + std::to_string(s.first) + ".." + std::to_string(s.last);
     EXPECT_EQ(rounded_as(lon0, s.lon_min), std::stod(s.lon_min)) << where;
@@ -379,7 +291,7 @@ TEST(SingleDots, StretchesSpanTheirPrintedRanges) {
   for (const testing::LayoutBeyond& b : m.layout.beyond) {
     const auto dots = dots_in(m, b.first, b.last);
     const auto n = std::count_if(dots.begin(), dots.end(),
-                                 [&](const auto& d) { return d.second.distance > std::stod(b.distance); });
+                                 [&](const Dot& d) { return distance(d.pair) > std::stod(b.distance); });
     EXPECT_EQ(n, b.total) << "dots beyond " << b.distance;
   }
   for (const testing::LayoutHemispheres& h : m.layout.hemispheres) {
@@ -398,7 +310,7 @@ TEST(SingleDots, StretchesSpanTheirPrintedRanges) {
 // point_depth = cos lat cos q cos(lon + p) + sin lat sin q for the facing
 // point (-p, q); its smallest over a box of librations lies on the box's edge.
 TEST(SingleDots, StayVisibleAtEveryLibrationOfTheBox) {
-  const Map& m = built_in();
+  const BuiltInMap& m = built_in_map();
   ASSERT_FALSE(m.layout.min_depth.empty());
   const double rad = 3.14159265358979 / 180;
   for (const testing::LayoutMinDepth& d : m.layout.min_depth) {
@@ -420,32 +332,31 @@ TEST(SingleDots, StayVisibleAtEveryLibrationOfTheBox) {
                                       std::sin(p.lat * rad) * std::sin(lib_lat * rad));
       if (lowest < least) failures.push_back("dot " + std::to_string(start) + ": " + std::to_string(lowest));
     }
-    expect_none(failures, "depth");
+    expect_no_failures(failures, "depth");
   }
 }
 
 // A grid dot's stored values are those of its grid row and point wherever
 // they recur in the closed outlines and seeds.
 TEST(SingleDots, StoreTheSameValuesAsTheOutlinesOfTheirRowAndPoint) {
-  const Map& m = built_in();
+  const BuiltInMap& m = built_in_map();
+  const std::map<std::int32_t, MapPair> dots = all_dots(m);
   std::map<int, double> row_lat;
   std::map<GridPoint, double> point_lon;
-  for (const Walked& r : m.records)
-    if (r.kind == 99 || r.kind == 33)
-      for (const Pair& p : r.pairs) {
-        row_lat.emplace(p.grid.y, p.lat);
-        point_lon.emplace(p.grid, p.lon);
-      }
+  for (const MapPair* p : m.checked_pairs()) {
+    row_lat.emplace(p->grid.y, p->lat);
+    point_lon.emplace(p->grid, p->lon);
+  }
   std::vector<std::string> failures;
-  for (const auto& [start, p] : m.dots) {
+  for (const auto& [start, p] : dots) {
     if (!p.on_grid) continue;
     if (row_lat.count(p.grid.y) && row_lat[p.grid.y] != p.lat)
       failures.push_back("dot " + std::to_string(start) + ": row " + std::to_string(p.grid.y));
     if (point_lon.count(p.grid) && point_lon[p.grid] != p.lon)
       failures.push_back("dot " + std::to_string(start) + ": point " + text_of(p.grid));
   }
-  expect_none(failures, "stored values");
-  const auto off = std::count_if(m.dots.begin(), m.dots.end(), [](const auto& d) { return !d.second.on_grid; });
+  expect_no_failures(failures, "stored values");
+  const auto off = std::count_if(dots.begin(), dots.end(), [](const auto& d) { return !d.second.on_grid; });
   EXPECT_EQ(off, 2) << "dots off the grid";
 }
 
@@ -474,10 +385,11 @@ GridPoint projected(double lon, double lat, double p, double q, double r, int cx
 // lands on the disc centre plus its grid point; the two whole-degree dots on
 // their projections.
 TEST(SingleDotsPicture, DrawnAtTheirGridPointsAtZeroLibration) {
-  const Map& m = built_in();
+  const BuiltInMap& m = built_in_map();
+  const std::map<std::int32_t, MapPair> dots = all_dots(m);
   constexpr int kSize = 401, kCentre = 200;
   std::set<GridPoint> expected;
-  for (const auto& [start, p] : m.dots)
+  for (const auto& [start, p] : dots)
     expected.insert(p.on_grid ? GridPoint{kCentre + p.grid.x, kCentre + p.grid.y}
                               : projected(p.lon, p.lat, 0, 0, 0, kCentre, kCentre, kGridRadius));
   ASSERT_EQ(expected.size(), static_cast<std::size_t>(kDotCount));

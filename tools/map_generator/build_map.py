@@ -10,8 +10,11 @@ import grid
 import lunar_sources
 from encoding import Encoder
 from features import AlbedoPatch, FeaturePool, Octagon
-from record_plan import OUTLINE_END, plan_records
+from record_plan import plan_records
 
+OUTLINE_END = 19422      # the last position of the closed outlines
+LIMB_RUN = (19423, 22740)  # the limb-zone polylines
+LIMB_KEEP_OFF = 4.0        # grid units between an outline's mean point and a point they fix
 MAX_DIST = 123.249        # no outline point beyond this many grid units from the centre
 SEED_CLEARANCE = 1.2      # grid units between a seed and any line but its own outline's
 
@@ -57,7 +60,11 @@ class MapBuilder:
         self._index_facts()
         self.occupied = set()    # lattice points of the records placed so far
         self.placed = []
-        self.pool = FeaturePool()
+        self.limb_keep_off = [xy for pos, xy in layout.grids.items()
+                              if LIMB_RUN[0] <= pos <= LIMB_RUN[1]]
+        self.limb_keep_off += [p for s, pts in layout.holds.items()
+                               if LIMB_RUN[0] <= s <= LIMB_RUN[1] for p in pts]
+        self.pool = FeaturePool(keep_off=self.limb_keep_off)
 
     # -- facts by record and pair -------------------------------------------------
     def record_at(self, pos):
@@ -247,6 +254,12 @@ class MapBuilder:
                 return False
         if any(a == b for a, b in zip(pts, pts[1:])):
             return False
+        if self.limb_keep_off and max(grid.dist(p) for p in pts) > 105:
+            # the limb-zone polylines draw the features at their fixed points
+            mx = sum(p[0] for p in pts) / len(pts)
+            my = sum(p[1] for p in pts) / len(pts)
+            if any(math.hypot(mx - x, my - y) < LIMB_KEEP_OFF for x, y in self.limb_keep_off):
+                return False
         if rec.closed is False and pts[-1] == pts[0]:
             return False
         if pts[-1] != pts[0] and not chains.octilinear(pts[-1], pts[0]):
@@ -308,7 +321,9 @@ class MapBuilder:
         self.dot_room = frozenset(p for pts in L.encloses.values() for p in pts)
         near = {(x, y) for x, y, lo, hi in L.near_outline}
         self.near_pts = frozenset(near)
-        self.forbidden = frozenset(self.seed_pts) | self.dot_room | near
+        # grid points the later runs fix (limb-zone polylines, limb and single dots)
+        later = {xy for pos, xy in L.grids.items() if pos > OUTLINE_END}
+        self.forbidden = frozenset(self.seed_pts) | self.dot_room | near | later
 
     def place_mare(self):
         import build_mare

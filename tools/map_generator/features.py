@@ -39,9 +39,14 @@ class Feature:
 
 
 class FeaturePool:
-    def __init__(self):
+    def __init__(self, keep_off=(), keep_off_within=4.0):
+        """keep_off: grid points of features the limb-zone polylines draw;
+        a closed outline never takes a feature centred within keep_off_within
+        grid units of one."""
         feats = [Feature(f) for f in lunar_sources.load_nomenclature()
                  if f["code"] in ROUND_KINDS and f["diam"] > 0]
+        feats = [f for f in feats if all(math.hypot(f.gx - x, f.gy - y) > keep_off_within
+                                         for x, y in keep_off)]
         self.features = [f for f in feats if f.depth > 0.2 and math.hypot(f.gx, f.gy) < 123]
         self.features.sort(key=lambda f: (-f.diam, f.name))
         self.used = set()

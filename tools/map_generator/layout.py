@@ -129,7 +129,8 @@ class Layout:
             elif d == "span":
                 if len(a) != 8:
                     bad(d)
-                [float(v) for v in a[2:]]
+                for v in a[2:]:
+                    float(v)  # each bound must read as a number; kept as written
                 self.spans.append((int(a[0]), int(a[1]), tuple(a[2:])))
             elif d == "grid_box":
                 self.grid_boxes.append(tuple(int(v) for v in a) if len(a) == 6 else bad(d))

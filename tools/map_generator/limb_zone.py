@@ -1,13 +1,743 @@
 """The limb-zone polylines (positions 19423 to 22740) and the limb dots
 (22741 to 22840): chains of grid points in the ring 112.1 to 124.3 grid
-units from the centre, from the crater rims and mare edges there."""
+units from the centre, from the crater rims and mare edges there.
+
+A polyline is a run of consecutive points of a real feature's border traced
+on the grid (the rim of a named crater, the edge of a dark area of the
+albedo map), every step to a neighbouring grid point; a closed shape is a
+whole border of the right length, repeating its first pair. The records go
+round the limb in the order of the layout: an opening group, then a
+northern and a southern pass, each record at the limb angle its place in the
+pass gives it."""
+import math
+from collections import Counter
+
+import numpy as np
+
+import chains
+import grid
+import lunar_sources
+from record_plan import plan_records
+from run_record import RunRecord
+
+RUN_FIRST, RUN_LAST = 19423, 22740
+DOTS_FIRST, DOTS_LAST = 22741, 22840
+NORTH_FIRST, SOUTH_FIRST = 19899, 20383
+D2_MIN, D2_MAX = 12570, 15444       # squared grid distances of the ring's points
+OUTERMOST, INNERMOST = (-118, 39), (-5, -112)
+CENTRE_CLEARANCE = 2.69             # grid units between outline and polyline centres
+MAX_ACROSS = 6.2                    # grid units a record may reach across the ring
+MAX_RETURNS = 21                    # returns of a long record to a point it passed (spurs)
+SCALES = [1.0] + [round(0.6 + 0.02 * i, 2) for i in range(51) if i != 20]
+DARK_LEVELS = tuple(range(66, 131, 4))  # albedo thresholds whose dark areas give edges
+
+
+def limb_angle(p):
+    """Direction of a grid point from the centre, degrees from +y toward +x."""
+    return math.degrees(math.atan2(p[0], p[1])) % 360
+
+
+def mean_angle(points):
+    x = sum(p[0] for p in points) / len(points)
+    y = sum(p[1] for p in points) / len(points)
+    return limb_angle((x, y))
+
+
+def angle_gap(a, b):
+    return abs((a - b + 180) % 360 - 180)
+
+
+def centre(points):
+    """Grid position of the direction of the mean of the points' unit vectors."""
+    vs = [grid.unit(*grid.lonlat(p)) for p in set(points)]
+    v = [sum(c) for c in zip(*vs)]
+    n = math.sqrt(sum(c * c for c in v))
+    return (125 * v[0] / n, 125 * v[1] / n)
+
+
+def in_ring(p):
+    return D2_MIN <= p[0] * p[0] + p[1] * p[1] <= D2_MAX
+
+
+def whole_point(p):
+    """A grid point with a whole-number coordinate."""
+    return p[0] == 0 or p[1] == 0 or (abs(p[0]), abs(p[1])) == (22, 117)
+
+
+# -- the features of the ring ------------------------------------------------------
+
+def ring_craters(feats):
+    """Named craters whose rims reach the ring, largest first."""
+    out = []
+    for f in feats:
+        if f["code"] not in ("AA", "SF") or f["diam"] < 12:
+            continue
+        gx, gy, depth = lunar_sources.lonlat_to_grid(f["lon"], f["lat"])
+        d = math.hypot(gx, gy)
+        if depth <= 0 or not 104 <= d <= 125:
+            continue
+        out.append(f)
+    out.sort(key=lambda f: (-f["diam"], f["id"]))
+    return out
+
+
+def crater_groups(craters, scale=1.3):
+    """(points, source) of each group of overlapping craters by the limb,
+    each crater taken a little beyond its rim: their rims as one line."""
+    caps = []
+    for f in craters:
+        if f["diam"] < 25:
+            continue
+        radius = math.degrees(f["diam"] / 2 / 1737.4)
+        caps.append((f, grid.cap_points(f["lon"], f["lat"], radius * scale)))
+    parent = list(range(len(caps)))
+
+    def root(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
+    for i, (fi, ci) in enumerate(caps):
+        grown = {(x + dx, y + dy) for x, y in ci for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+        for j in range(i):
+            if grown & caps[j][1]:
+                parent[root(i)] = root(j)
+    groups = {}
+    for i in range(len(caps)):
+        groups.setdefault(root(i), []).append(i)
+    out = []
+    for members in groups.values():
+        if len(members) < 2:
+            continue
+        pts = set().union(*(caps[i][1] for i in members))
+        names = [caps[i][0]["name"] for i in sorted(members, key=lambda i: -caps[i][0]["diam"])]
+        if len(pts) >= 20:
+            out.append((pts, "rims of the crater group " + ", ".join(names[:3])
+                        + (" and others" if len(names) > 3 else "")))
+    return out
+
+
+def feature_sources(craters, albedo):
+    """The features of the ring as sets of grid points, each at the sizes it
+    may be taken at: (key, limb angle, grid centre, [(name, points)])."""
+    out = []
+    for f in craters:
+        radius = math.degrees(f["diam"] / 2 / 1737.4)
+        sizes = []
+        for sc in sorted(SCALES + [1.6, 1.7, 1.8, 1.9, 2.0]):
+            pts = frozenset(grid.cap_points(f["lon"], f["lat"], radius * sc))
+            if len(pts) >= 2 and (not sizes or sizes[-1][1] != pts):
+                tag = "" if sc == 1.0 else f" (taken at {sc:.2f} of its radius)"
+                sizes.append((f"rim of {f['name']}{tag}", pts))
+        sizes.sort(key=lambda t: "taken at" in t[0])
+        if sizes:
+            g = grid.to_grid(f["lon"], f["lat"])
+            out.append((f["id"], limb_angle(g), g, sizes))
+    for pts, name in crater_groups(craters):
+        mean = (sum(p[0] for p in pts) / len(pts), sum(p[1] for p in pts) / len(pts))
+        out.append((name, limb_angle(mean), mean, [(name, frozenset(pts))]))
+    for name, pts in dark_areas(albedo):
+        mean = (sum(p[0] for p in pts) / len(pts), sum(p[1] for p in pts) / len(pts))
+        out.append((name, limb_angle(mean), mean, [(name, frozenset(pts))]))
+    return out
+
+
+def dark_areas(albedo):
+    """(name, points) of the dark areas of the albedo map by the limb."""
+    from scipy import ndimage
+    out = []
+    ys, xs = np.mgrid[-125:126, -125:126]
+    near = (xs * xs + ys * ys >= 100 ** 2) & (xs * xs + ys * ys < 125 ** 2)
+    for level in DARK_LEVELS:
+        mask = near & (np.nan_to_num(albedo, nan=255) < level)
+        labels, n = ndimage.label(mask, structure=np.ones((3, 3)))
+        for k in range(1, n + 1):
+            sel = labels == k
+            if sel.sum() < 3:
+                continue
+            pts = {(int(x), int(y)) for x, y in zip(xs[sel], ys[sel])}
+            out.append((f"edge of a dark area (albedo below {level})", pts))
+    return out
+
+
+def simple_neighbour_cycle(cyc):
+    return (len(cyc) >= 3 and len(set(cyc)) == len(cyc)
+            and all(max(abs(a[0] - b[0]), abs(a[1] - b[1])) == 1 for a, b in zip(cyc, cyc[1:] + cyc[:1])))
+
+
+def fit_closed(blob, m, allowed, must=(), steps=10):
+    """A blob near the given one whose border is a simple neighbour cycle of
+    exactly m points through every point of must: cells are added next to
+    the blob or taken off its border, one at a time, each step the one that
+    brings the border's length nearest m."""
+    state = set(blob) | set(must)
+    for _ in range(steps):
+        cyc = chains.trace_boundary(state)
+        if len(cyc) == m and simple_neighbour_cycle(cyc) and set(must) <= set(cyc) \
+                and len(chains.trace_boundary(state)) == m:
+            return cyc
+        grow = len(cyc) < m
+        options = []
+        if grow:
+            ring = {(x + dx, y + dy) for x, y in state for dx, dy in chains.N8} - state
+            moves = [("add", q) for q in sorted(ring) if q in allowed]
+        else:
+            moves = [("del", q) for q in sorted(set(cyc) - set(must))]
+        for kind, q in moves:
+            nxt = state | {q} if kind == "add" else state - {q}
+            if kind == "del" and len(largest_component(nxt)) != len(nxt):
+                continue
+            c2 = chains.trace_boundary(nxt)
+            if not set(must) <= set(c2):
+                continue
+            good = simple_neighbour_cycle(c2)
+            options.append((abs(len(c2) - m) + (0 if good else 0.5), kind, q, nxt))
+        if not options:
+            return None
+        options.sort(key=lambda o: (o[0], o[2]))
+        state = options[0][3]
+    cyc = chains.trace_boundary(state)
+    if len(cyc) == m and simple_neighbour_cycle(cyc) and set(must) <= set(cyc):
+        return cyc
+    return None
+
+
+def largest_component(points):
+    """The largest 8-connected part of a set of grid points."""
+    left = set(points)
+    best = set()
+    while left:
+        p = min(left)
+        comp, todo = {p}, [p]
+        left.discard(p)
+        while todo:
+            x, y = todo.pop()
+            for dx, dy in chains.N8:
+                q = (x + dx, y + dy)
+                if q in left:
+                    left.discard(q)
+                    comp.add(q)
+                    todo.append(q)
+        if len(comp) > len(best) or (len(comp) == len(best) and min(comp) < min(best)):
+            best = comp
+    return best
+
+
+class Chain:
+    """A traced border: its points in order, cyclic or not, and its source."""
+
+    def __init__(self, points, source, cyclic=True):
+        self.points = points
+        self.source = source
+        self.cyclic = cyclic
+        self.angles = [limb_angle(p) for p in points]
+
+
+# -- the records' places ------------------------------------------------------------
+
+def targets(slots, B):
+    """Target limb angle of each record: the anchors the layout fixes (known
+    points and centres) and, between them, even steps along the pass."""
+    anchors = {}
+    for s, c, cl in slots:
+        pts = [B.L.grids[p] for p in range(s + 2, s + 2 + 2 * c, 2) if p in B.L.grids]
+        pts += B.L.holds.get(s, [])
+        if pts:
+            anchors[s] = mean_angle(pts)
+    for s, (lon, lat) in NOTABLE.items():
+        anchors[s] = limb_angle(grid.to_grid(lon, lat))
+    starts = [s for s, c, cl in slots]
+    out = {}
+    for part in (range(NORTH_FIRST, SOUTH_FIRST), range(SOUTH_FIRST, RUN_LAST + 1)):
+        ss = [s for s in starts if s in part]
+        unwrap = {}
+        direction = 1 if part.start == NORTH_FIRST else -1
+        base = anchors[ss[0]]
+        for s in ss:
+            if s in anchors:
+                a = anchors[s]
+                while direction * (a - base) < -30:
+                    a += 360 * direction
+                unwrap[s] = a
+                base = a
+        known = [i for i, s in enumerate(ss) if s in unwrap]
+        for i, s in enumerate(ss):
+            if s in unwrap:
+                out[s] = unwrap[s] % 360
+                continue
+            lo = max(k for k in known if k < i)
+            hi = min((k for k in known if k > i), default=None)
+            if hi is None:
+                out[s] = unwrap[ss[lo]] % 360
+                continue
+            t = (i - lo) / (hi - lo)
+            out[s] = (unwrap[ss[lo]] + t * (unwrap[ss[hi]] - unwrap[ss[lo]])) % 360
+    for s, c, cl in slots:
+        if s < NORTH_FIRST and s not in anchors:
+            out[s] = OPENING_SPREAD.get(s)
+        elif s < NORTH_FIRST:
+            out[s] = anchors[s]
+    return out
+
+
+# Centres the layout gives (map longitude, latitude): they place records
+# along the limb.
+NOTABLE = {19539: (-54.4, 59.5), 19683: (-21.4, 72.7), 19811: (-27.6, -67.2),
+           19859: (64.7, -26.0), 19899: (-76.8, 36.4), 19995: (-72.1, 56.3),
+           20373: (74.0, 42.5), 20383: (-79.4, 29.7), 20459: (-80.6, 14.3),
+           20987: (-72.8, -50.2), 21221: (-55.5, -64.4), 21545: (7.0, -74.7),
+           21667: (27.1, -72.6), 22117: (72.20, -33.49), 22239: (68.80, -20.87),
+           22415: (75.32, -4.13), 22613: (74.84, 21.26), 22729: (74.3, 35.6)}
+# The opening group's other closed shapes lie on the northern limb at limb
+# angles 293 to 354, its open records near the north pole.
+OPENING_SPREAD = {19447: 296, 19491: 340, 19513: 312, 19603: 324, 19629: 350,
+                  19651: 306, 19733: 355, 19753: 0, 19793: 5}
+
+
+# -- choosing the points --------------------------------------------------------------
+
+class LimbBuilder:
+    def __init__(self, B):
+        self.B = B
+        L = B.L
+        self.slots = plan_records(L, median=(), first=RUN_FIRST, last=RUN_LAST, kind=11)
+        self.target = targets(self.slots, B)
+        outline_pts = set()
+        self.outline_centres = []
+        for s in B.order:
+            pts = B.records[s].points
+            outline_pts.update(pts)
+            if max(grid.dist(p) for p in pts) > 100:
+                self.outline_centres.append(centre(pts))
+        self.limb_dots = [L.grids[p] for p in range(DOTS_FIRST + 2, DOTS_LAST + 1, 4)]
+        self.taken = set(outline_pts) | set(self.limb_dots) | {(x, y) for _, x, y, _ in L.seeds}
+        self.fixed = {}      # (start, k) -> grid point, k from 0
+        for s, c, cl in self.slots:
+            for k in range(c):
+                if s + 2 + 2 * k in L.grids:
+                    self.fixed[(s, k)] = L.grids[s + 2 + 2 * k]
+        self.taken.update(self.fixed.values())
+        for s, c, cl in self.slots:
+            self.taken.update(L.holds.get(s, ()))
+        self.rows = {}       # (start, k) -> the grid row a listed latitude fixes
+        for p, t in L.values.items():
+            if RUN_FIRST <= p <= RUN_LAST and "." in t:
+                st = max(x for x, c, cl in self.slots if x <= p)
+                k, odd = divmod(p - st - 2, 2)
+                if odd and k >= 0 and (st, k) not in self.fixed:
+                    self.rows[(st, k)] = round(125 * math.sin(math.radians(float(t))))
+        self.zero_lon = {}   # start -> pair indices whose longitude is the listed 0
+        self.zero_lat = {}
+        for p, t in L.values.items():
+            if RUN_FIRST <= p <= RUN_LAST and t == "0":
+                s = max(st for st, c, cl in self.slots if st <= p)
+                k, odd = divmod(p - s - 2, 2)
+                (self.zero_lat if odd else self.zero_lon).setdefault(s, set()).add(k)
+        feats = lunar_sources.load_nomenclature()
+        albedo = lunar_sources.sample_albedo(lunar_sources.load_albedo())
+        craters = ring_craters(feats)
+        self.craters = [(f, limb_angle(grid.to_grid(f["lon"], f["lat"])),
+                         math.degrees(f["diam"] / 2 / 1737.4)) for f in craters]
+        self.ring = {(x, y) for x in range(-125, 126) for y in range(-125, 126)
+                     if in_ring((x, y)) and not whole_point((x, y))}
+        self.features = feature_sources(craters, albedo)
+        self.records = {}
+        self.returns = 0
+        self.dot_reached = set()
+        # one grid unit from a limb dot only for the four dots nearest the centre
+        keep = sorted(self.limb_dots, key=lambda p: (grid.dist(p), p))[:4]
+        self.taken |= {(x + dx, y + dy) for x, y in self.limb_dots if (x, y) not in keep
+                       for dx, dy in chains.N8}
+
+    # what a point may be
+    def free(self, p, s, k):
+        if (s, k) in self.fixed:
+            return p == self.fixed[(s, k)]
+        if (s, k) in self.rows and p[1] != self.rows[(s, k)]:
+            return False
+        if p in self.B.L.holds.get(s, ()):
+            return True
+        if p in self.taken or p in (OUTERMOST, INNERMOST):
+            return False
+        if not in_ring(p):
+            return False
+        if whole_point(p):
+            if p[0] == 0 and p[1] != 0:
+                return k in self.zero_lon.get(s, ()) or (s < 20001 and self.spare_lon_zero(s))
+            if p[1] == 0 and p[0] != 0:
+                return k in self.zero_lat.get(s, ())
+            return p in self.B.L.holds.get(s, [])
+        if k in self.zero_lon.get(s, ()) or k in self.zero_lat.get(s, ()):
+            return False
+        return True
+
+    def spare_lon_zero(self, s):
+        """The one longitude 0 of positions 19423..20000 that the layout leaves free."""
+        used = sum(1 for r, pts in self.records.items() if r < 20001 for p in pts if p[0] == 0)
+        return used == 0
+
+    def arc_ok(self, s, c, arc):
+        returns = len(arc) - len(set(arc))
+        if returns and (c < 20 or self.returns + returns > MAX_RETURNS
+                        or any(a == b for a, b in zip(arc, arc[1:]))):
+            return False
+        if not all(self.free(p, s, k) for k, p in enumerate(arc)):
+            return False
+        need = set(self.B.L.holds.get(s, []))
+        if not need <= set(arc):
+            return False
+        if s < 20001 and sum(1 for p in arc if p[0] == 0) > 1:
+            return False
+        ds = [grid.dist(p) for p in arc]
+        if max(ds) - min(ds) > MAX_ACROSS:
+            return False
+        return True
+
+    def dot_score(self, arc):
+        """Lower for a line that brings a limb dot no polyline reaches yet
+        within two or three grid units of it."""
+        bonus = 0
+        for d in self.limb_dots:
+            if d in self.dot_reached:
+                continue
+            m = min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in arc)
+            if m in (2, 3):
+                bonus -= 3
+        return bonus
+
+    def centre_clear(self, pts):
+        return self.centre_clear_at(centre(pts))
+
+    def centre_clear_at(self, c):
+        return all(math.hypot(c[0] - o[0], c[1] - o[1]) >= CENTRE_CLEARANCE for o in self.outline_centres)
+
+    def score(self, s, arc, chain):
+        a = mean_angle(arc)
+        t = self.target[s]
+        bonus = 0 if chain.source.startswith("rim of") else 0.5
+        return angle_gap(a, t) + bonus + self.dot_score(arc)
+
+    def allowed_points(self, s, c):
+        """Grid points some pair of the record at s may take."""
+        own = {self.fixed[(s, k)] for k in range(c) if (s, k) in self.fixed}
+        own |= set(self.B.L.holds.get(s, ()))
+        base = {p for p in self.ring if p not in self.taken}
+        extra = set()
+        if s in self.zero_lon or (s < 20001 and self.spare_lon_zero(s)):
+            extra |= {(0, y) for y in range(-125, 126) if in_ring((0, y)) and (0, y) not in self.taken}
+        if s in self.zero_lat:
+            extra |= {(x, 0) for x in range(-125, 126) if in_ring((x, 0)) and (x, 0) not in self.taken}
+        return base | extra | own
+
+    def local_chains(self, s, c, closed):
+        """Borders of the features about the record's target angle, cut to the
+        points the record may take: a rim or an edge as far as it runs free;
+        for a closed shape, the border of the feature's size nearest the
+        record's count, brought to it a cell at a time."""
+        t = self.target[s]
+        allowed = self.allowed_points(s, c)
+        must = [self.fixed[(s, k)] for k in range(c) if (s, k) in self.fixed]
+        must += list(self.B.L.holds.get(s, ()))
+        window = 30 if closed else 18
+        for key, angle, centre_xy, sizes in self.features:
+            if angle_gap(angle, t) > window:
+                continue
+            best = None
+            for name, pts in sizes:
+                cut = pts & allowed
+                if len(cut) < 2:
+                    continue
+                blob = largest_component(cut | set(must)) if must else largest_component(cut)
+                if len(blob) < 2:
+                    continue
+                cyc = chains.trace_boundary(blob)
+                if not closed:
+                    yield Chain(cyc, name)
+                    continue
+                off = abs(len(cyc) - (c - 1))
+                if best is None or off < best[0]:
+                    best = (off, name, blob)
+            if closed and best is not None and best[0] <= 8:
+                cyc = fit_closed(best[2], c - 1, allowed, must)
+                if cyc:
+                    yield Chain(cyc, best[1] + ("" if best[0] == 0 else " (a cell or two off)"))
+
+    def candidates(self, s, c, closed):
+        t = self.target[s]
+        pool = list(self.local_chains(s, c, closed))
+        for ch in pool:
+            n = len(ch.points)
+            pts = ch.points
+            if closed:
+                if n != c - 1 or len(set(pts)) != n:
+                    continue
+                if any(max(abs(a[0] - b[0]), abs(a[1] - b[1])) != 1 for a, b in zip(pts, pts[1:] + pts[:1])):
+                    continue
+                firsts = list(range(n))
+                if (s, 0) in self.fixed:
+                    firsts = [k for k in range(n) if pts[k] == self.fixed[(s, 0)]]
+                for k0 in firsts:
+                    if (s, 0) not in self.fixed and whole_point(pts[k0]):
+                        continue
+                    for d in (1, -1):
+                        cyc = [pts[(k0 + d * i) % n] for i in range(n)]
+                        arc = cyc + [cyc[0]]
+                        if self.free_closing(s, c, arc) and self.arc_ok(s, c, cyc):
+                            yield arc, ch
+            else:
+                if n < c:
+                    continue
+                head = [self.fixed[(s, 0)]] if (s, 0) in self.fixed and self.fixed[(s, 0)] not in pts else []
+                for k0 in range(n if ch.cyclic else n - c + 1):
+                    arc = head + [pts[(k0 + i) % n] for i in range(c - len(head))]
+                    if any(max(abs(a[0] - b[0]), abs(a[1] - b[1])) != 1 for a, b in zip(arc, arc[1:])):
+                        continue
+                    for cand in ((arc, arc[::-1]) if not head else (arc,)):
+                        if self.arc_ok(s, c, cand):
+                            yield cand, ch
+                    if head:
+                        back = head + [pts[(k0 - i) % n] for i in range(c - 1)]
+                        if all(max(abs(a[0] - b[0]), abs(a[1] - b[1])) == 1 for a, b in zip(back, back[1:])) \
+                                and self.arc_ok(s, c, back):
+                            yield back, ch
+
+    def band(self, s, c, window):
+        """The rims and edges of the features about the record's target
+        angle, as far as the record may take their points."""
+        t = self.target[s]
+        allowed = self.allowed_points(s, c)
+        out = set()
+        for key, angle, centre_xy, sizes in self.features:
+            if angle_gap(angle, t) > window:
+                continue
+            for name, pts in sizes:
+                if "taken at" in name and not any(f"{v:.2f}" in name for v in (0.80, 1.20, 1.40)):
+                    continue
+                edge = {p for p in pts if any((p[0] + dx, p[1] + dy) not in pts for dx, dy in chains.N8)}
+                out |= edge & allowed
+        return out
+
+    def path_search(self, s, c, closed, window=12, budget=40000, widen=0):
+        """A chain of c pairs through the band of rims and edges about the
+        target: the pairs the layout fixes at their places, every step to a
+        neighbour; closed shapes come back to their first point."""
+        band = self.band(s, c, window)
+        allowed = self.allowed_points(s, c)
+        for _ in range(widen):
+            band |= {(x + dx, y + dy) for x, y in band for dx, dy in chains.N8} & allowed
+        band |= {self.fixed[(s, k)] for k in range(c) if (s, k) in self.fixed}
+        band |= set(self.B.L.holds.get(s, ()))
+        allowed = self.allowed_points(s, c)
+        zl, zt = self.zero_lon.get(s, set()), self.zero_lat.get(s, set())
+        near_target = lambda p: angle_gap(limb_angle(p), self.target[s]) <= window
+        if zl:
+            band |= {p for p in allowed if p[0] == 0 and near_target(p)}
+        if zt:
+            band |= {p for p in allowed if p[1] == 0 and near_target(p)}
+        n = c - 1 if closed else c
+        t = self.target[s]
+        direction = -1 if s >= SOUTH_FIRST else 1
+        must = set(self.B.L.holds.get(s, ()))
+        if (s, 0) in self.fixed:
+            starts = [self.fixed[(s, 0)]]
+        elif must:
+            starts = sorted(must)
+        else:
+            starts = sorted((p for p in band if self.free(p, s, 0)),
+                            key=lambda p: (angle_gap(limb_angle(p), t - direction * 3), p))[:40]
+        count = [0]
+
+        def advance(p, q):
+            return direction * (((limb_angle(q) - limb_angle(p) + 180) % 360) - 180)
+
+        def dfs(path, seen):
+            count[0] += 1
+            if count[0] > budget:
+                return None
+            k = len(path)
+            if k == n:
+                if closed and max(abs(path[-1][0] - path[0][0]), abs(path[-1][1] - path[0][1])) != 1:
+                    return None
+                if not must <= seen:
+                    return None
+                return list(path)
+            last = path[-1]
+            nxt = [(last[0] + dx, last[1] + dy) for dx, dy in chains.N8]
+            nxt = [q for q in nxt if q in band and q not in seen and self.free(q, s, k)]
+            # a longitude or latitude 0 the layout puts further on must stay within reach
+            kz = min((j for j in zl if j > k), default=None)
+            if kz is not None:
+                nxt = [q for q in nxt if abs(q[0]) <= kz - k]
+            kz = min((j for j in zt if j > k), default=None)
+            if kz is not None:
+                nxt = [q for q in nxt if abs(q[1]) <= kz - k]
+            if closed:
+                left = n - k - 1
+                nxt = [q for q in nxt if max(abs(q[0] - path[0][0]), abs(q[1] - path[0][1])) <= left + 1]
+                nxt.sort(key=lambda q: (-advance(last, q) if k < n / 2 else
+                                        max(abs(q[0] - path[0][0]), abs(q[1] - path[0][1])), q))
+            else:
+                kz = min((j for j in zl if j > k), default=None)
+                if kz is not None and k >= kz / 2:
+                    # head back to the meridian the layout puts this pair on
+                    nxt.sort(key=lambda q: (abs(q[0]), -advance(last, q), q))
+                else:
+                    nxt.sort(key=lambda q: (-advance(last, q), q))
+            for q in nxt:
+                path.append(q)
+                seen.add(q)
+                got = dfs(path, seen)
+                if got:
+                    return got
+                path.pop()
+                seen.discard(q)
+            return None
+        import sys
+        sys.setrecursionlimit(10000)
+        for p in starts:
+            if not self.free(p, s, 0) or (closed and whole_point(p) and (s, 0) not in self.fixed):
+                continue
+            count[0] = 0
+            got = dfs([p], {p})
+            if got:
+                arc = got + [got[0]] if closed else got
+                if self.arc_ok(s, c, got) and self.centre_clear(arc):
+                    return arc
+        return None
+
+    def free_closing(self, s, c, arc):
+        return (s, c - 1) not in self.fixed or self.fixed[(s, c - 1)] == arc[-1]
+
+    def place(self, s, c, closed):
+        fixed_all = all((s, k) in self.fixed for k in range(c))
+        if fixed_all:
+            arc = [self.fixed[(s, k)] for k in range(c)]
+            return arc, "the layout's own points"
+        best = None
+        south = s >= SOUTH_FIRST
+        for arc, ch in self.candidates(s, c, closed):
+            sc = self.score(s, arc, ch)
+            if not closed and c >= 2:
+                # open lines are traced in the direction of their pass
+                rising = angle_gap(limb_angle(arc[-1]), limb_angle(arc[0]) + 1) < \
+                    angle_gap(limb_angle(arc[-1]), limb_angle(arc[0]) - 1)
+                if s >= NORTH_FIRST and rising == south:
+                    sc += 0.2
+            if best is not None and sc >= best[0]:
+                continue
+            if not self.centre_clear(arc):
+                continue
+            best = (sc, arc, ch.source)
+        if best is None:
+            for widen, window in ((0, 12), (0, 20), (1, 12), (1, 20), (2, 20), (3, 30)):
+                arc = self.path_search(s, c, closed, window, widen=widen)
+                if arc:
+                    near = "" if not widen else f", within {widen} grid unit{'s' if widen > 1 else ''} of them"
+                    return arc, "rims and edges by the limb, followed from one to the next" + near
+            return None, None
+        return best[1], best[2]
+
+    def build(self):
+        failures = []
+        for s, c, cl in self.slots:
+            arc, source = self.place(s, c, bool(cl))
+            if arc is None:
+                failures.append(s)
+                continue
+            self.records[s] = arc
+            self.sources[s] = source
+            for d in self.limb_dots:
+                if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in arc) <= 3:
+                    self.dot_reached.add(d)
+            self.returns += len(arc) - len(set(arc)) - (1 if cl else 0)
+            self.taken.update(arc)
+        return failures
 
 
 def build(B):
-    """List of RunRecord, in stream order; [] while the run is pending."""
-    return []
+    """List of RunRecord, in stream order: the limb-zone polylines, then the
+    limb dots."""
+    LB = LimbBuilder(B)
+    LB.sources = {}
+    failures = LB.build()
+    B.limb_failures = failures
+    out = []
+    for s, c, cl in LB.slots:
+        if s not in LB.records:
+            continue
+        pts = LB.records[s]
+        out.append(RunRecord(s, 11, [B.enc.pair(*p) for p in pts], pts, LB.sources[s]))
+    for k, p in enumerate(LB.limb_dots):
+        out.append(RunRecord(DOTS_FIRST + 4 * k, 55, [B.enc.pair(*p)], [p],
+                             "a small crater by the limb"))
+    B.limb_builder = LB
+    return out
 
 
 def check(B, records):
     """Facts of the layout the run does not meet, as texts."""
-    return []
+    L = B.L
+    out = []
+    fails = getattr(B, "limb_failures", [])
+    if fails:
+        out.append(f"limb-zone records not placed: {fails}")
+    polys = [r for r in records if r.kind == 11]
+    by_start = {r.start: r for r in records}
+    for s, (kind, count, closed) in sorted(L.records.items()):
+        if not RUN_FIRST <= s <= DOTS_LAST:
+            continue
+        r = by_start.get(s)
+        if r is None or r.kind != kind or (count is not None and r.count != count):
+            out.append(f"record {s}: not {kind} with {count} pairs")
+            continue
+        if closed is not None and (r.points[-1] == r.points[0]) != closed:
+            out.append(f"record {s} {'does not end' if closed else 'ends'} on its first pair")
+    pts_all = Counter()
+    steps = Counter()
+    for r in polys:
+        distinct = set(r.points)
+        for p in distinct:
+            pts_all[p] += 1
+        for a, b in zip(r.points, r.points[1:]):
+            steps[max(abs(a[0] - b[0]), abs(a[1] - b[1]))] += 1
+        for p in r.points:
+            if not (in_ring(p) or p in (OUTERMOST, INNERMOST)):
+                out.append(f"record {r.start}: {p} outside the ring")
+    shared = [p for p, n in pts_all.items() if n > 1]
+    if shared:
+        out.append(f"grid points in two limb-zone records: {shared[:5]}")
+    outline_pts = {p for s in B.order for p in B.records[s].points}
+    on_outlines = [p for p in pts_all if p in outline_pts]
+    if on_outlines:
+        out.append(f"limb-zone points on closed outlines: {on_outlines[:5]}")
+    if steps.get(0):
+        out.append("equal consecutive pairs in the limb zone")
+    closed = sum(1 for r in polys if r.points[-1] == r.points[0])
+    if closed != 17:
+        out.append(f"{closed} closed limb-zone records, not 17")
+    # whole numbers: the listed ones, the one free longitude 0 of 19423..20000 and the -30
+    wholes = [(r.start, k, p) for r in polys for k, p in enumerate(r.points) if whole_point(p)]
+    listed = {(p - 2) for p, t in L.values.items() if RUN_FIRST <= p <= RUN_LAST and t == "0"}
+    free_zero = [(s, k, p) for s, k, p in wholes if s + 2 * k not in listed and s + 2 * k + 1 not in listed
+                 and p[0] == 0 and p[1] != 0]
+    others = [(s, k, p) for s, k, p in wholes if s + 2 * k not in listed and s + 2 * k + 1 not in listed
+              and not (p[0] == 0 and p[1] != 0) and p != (-22, -117)]
+    if len(free_zero) != 1 or free_zero[0][0] >= 20001:
+        out.append(f"free longitude zeros of the limb zone: {free_zero}")
+    if others:
+        out.append(f"unlisted whole numbers in the limb zone: {others}")
+    # centres apart from the closed outlines'
+    LB = B.limb_builder
+    for r in polys:
+        if not LB.centre_clear(r.points):
+            out.append(f"record {r.start}: centre nearer than {CENTRE_CLEARANCE} to an outline's")
+    # limb dots: one to three grid units from the nearest polyline point
+    dist = Counter()
+    for r in records:
+        if r.kind == 55:
+            p = r.points[0]
+            dist[min(max(abs(p[0] - q[0]), abs(p[1] - q[1])) for q in pts_all)] += 1
+    B.limb_dot_distances = dict(sorted(dist.items()))
+    if set(dist) - {1, 2, 3}:
+        out.append(f"limb dots' distances to the nearest polyline point: {dict(sorted(dist.items()))}")
+    return out

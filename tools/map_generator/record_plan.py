@@ -10,10 +10,11 @@ OUTLINE_END = 19422
 MAX_FREE_COUNT = 100
 
 
-def plan_records(L, median=((1, 7998, 7, 195),)):
-    """List of (start, count, closed or None) for every closed outline."""
-    starts = sorted(s for s, r in L.records.items() if r[0] == 99 and s <= OUTLINE_END)
-    starts.append(OUTLINE_END + 1)
+def plan_records(L, median=((1, 7998, 7, 195),), first=1, last=OUTLINE_END, kind=99):
+    """List of (start, count, closed or None) for every record of the run of
+    type code kind that fills first..last (by default the closed outlines)."""
+    starts = sorted(s for s, r in L.records.items() if r[0] == kind and first <= s <= last)
+    starts.append(last + 1)
     fixed = []   # (start, count)
     gaps = []    # (first, end) positions first..end-1 tiled by free records
     for a, b in zip(starts, starts[1:]):
@@ -47,11 +48,13 @@ def plan_records(L, median=((1, 7998, 7, 195),)):
         row([2 + 2 * c if g == gi else 0 for g, c in cols], e - f, e - f)
     in_range = lambda pos, f, l: f <= pos <= l
     for f, l, R, P in L.stretches:
-        if R is None or f > OUTLINE_END:
+        if R is None or not (first <= f and l <= last):
             continue
         nf = sum(1 for s, c in fixed if in_range(s, f, l))
         row([1 if in_range(gaps[g][0], f, l) else 0 for g, c in cols], R - nf, R - nf)
     for f, l, bins in L.counts:
+        if not (first <= f and l <= last):
+            continue
         for (lo, hi), k in bins:
             nf = sum(1 for s, c in fixed if in_range(s, f, l) and lo <= c <= hi)
             row([1 if in_range(gaps[g][0], f, l) and lo <= c <= hi else 0 for g, c in cols],

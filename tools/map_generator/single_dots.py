@@ -317,6 +317,12 @@ class FillPicture:
         return [(int(x) - self.off, int(y) - self.off) for x, y in zip(xs, ys)], covered
 
 
+def is_built(L):
+    """The layout has the run, and no longer as pending."""
+    runs = [f for f, l, k in L.dot_runs if k == KIND]
+    return bool(runs) and not any(f <= runs[0] <= l for f, l in L.pending)
+
+
 # --- the run's facts -----------------------------------------------------------------------
 class RunFacts:
     """The layout's facts of the single-dot run."""
@@ -735,7 +741,8 @@ def dot_pair_choice(facts, around, craters, fixed_at):
         cands = []
         for c in craters:
             p = (int(round(c.gx)), int(round(c.gy)))
-            if (p in taken or p[0] == 0 or p[1] == 0 or around.taken(p) or around.distance(p) < 1
+            if (p in taken or p[0] == 0 or p[1] == 0 or around.taken(p)
+                    or facts.distances.get(around.distance(p), 0) == 0 or around.distance(p) < 1
                     or not all(in_span(p, t) for t in spans)):
                 continue
             cands.append((c, p))
@@ -765,7 +772,7 @@ def build(B, limb_records):
     """List of RunRecord, in stream order.
     limb_records: the limb-zone polylines and limb dots already placed."""
     L = B.L
-    if not L.dot_runs or any(f <= 22841 <= l for f, l in L.pending):
+    if not is_built(L):
         return []
     facts = RunFacts(L)
     around = Surroundings(B, limb_records)
@@ -831,7 +838,6 @@ def build(B, limb_records):
                 src[s] = f"given; nearest crater {c.source}, {off:.1f} units away"
         if p[0] == "deg":
             pair = (degree_text(p[1]), degree_text(p[2]))
-            pts = None
         else:
             pair = B.enc.pair(*p)
         records.append(RunRecord(s, KIND, [pair], None if p[0] == "deg" else [p], src[s]))
@@ -849,7 +855,7 @@ def dot_point(r):
 def check(B, limb_records, records):
     """Facts of the layout the run does not meet, as texts."""
     L = B.L
-    if not L.dot_runs or any(f <= 22841 <= l for f, l in L.pending):
+    if not is_built(L):
         return []
     facts = RunFacts(L)
     out = []

@@ -3,7 +3,6 @@ import math
 from collections import Counter
 
 import grid
-from record_plan import OUTLINE_END
 
 
 def polygon_area(pts):
@@ -14,6 +13,9 @@ def polygon_area(pts):
         x2, y2 = pts[(i + 1) % n]
         a += x1 * y2 - x2 * y1
     return abs(a) / 2
+
+
+OUTLINE_END = 19422
 
 
 def verify(B, stream):
@@ -37,6 +39,8 @@ def verify(B, stream):
             if a <= s <= b:
                 out.append(f"record starts at {s}, in {a}..{b}")
     for f, l, n in L.closed_total:
+        if f > OUTLINE_END:
+            continue
         got = sum(1 for r in recs if f <= r.start <= l and r.points[-1] == r.points[0])
         if got != n:
             out.append(f"{got} records of {f}..{l} end on their first pair, not {n}")
@@ -59,14 +63,17 @@ def verify(B, stream):
     def whole_positions(f, l):
         return [p for p in range(f, l + 1) if p in stream and "." not in stream[p]
                 and not any(r.start == p or r.start + 1 == p for r in [B.record_at(p)])]
-    # the whole numbers of the later runs are their modules' checks
-    for f, l, total, lon, lat in (z for z in L.zeros if z[0] <= OUTLINE_END):
+    for f, l, total, lon, lat in L.zeros:
+        if f > OUTLINE_END:
+            continue
         ws = [p for p in whole_positions(f, l) if stream[p] == "0"]
         nlon = sum(1 for p in ws if (p - B.record_at(p).start) % 2 == 0)
         if len(ws) != total or (lon is not None and (nlon, len(ws) - nlon) != (lon, lat)):
             out.append(f"zeros in {f}..{l}: {len(ws)} ({nlon} longitudes), not {total}"
                        + (f" ({lon}, {lat})" if lon is not None else ""))
-    for f, l in (w for w in L.whole_listed if w[0] <= OUTLINE_END):
+    for f, l in L.whole_listed:
+        if f > OUTLINE_END:
+            continue
         for p in whole_positions(f, l):
             if p not in L.values:
                 out.append(f"whole number at {p} not listed")
@@ -135,16 +142,27 @@ def verify(B, stream):
         if got != ext:
             out.append(f"extent of {s}: {got} for {ext}")
     for s, pts in L.holds.items():
+        if s > OUTLINE_END:
+            continue
         for p in pts:
             if p not in B.records[s].points:
                 out.append(f"record {s} lacks {p}")
-    # progress
-    last, got = 0, []
-    for s in B.order + [19423 + 2 * i for i in range((26873 - 19423) // 2)] + [p for p, *_ in L.seeds]:
-        if s > last + 1000:
-            got.append((s, s // 1000))
-            last = s
-    want = sorted(L.progress + L.progress_pending)
+    # progress: the walk as the renderer makes it, over the stream as written
+    last, got, cursor = 0, [], 1
+    first_pending = min([f for f, l in L.pending], default=None)
+    while cursor <= 27084:
+        kind = int(stream.get(cursor, "0"))
+        if kind in (99, 11, 55, 88, 33):
+            if cursor > last + 1000:
+                got.append((cursor, cursor // 1000))
+                last = cursor
+            cursor += 2 + 2 * (int(stream[cursor + 1]) if kind in (99, 11) else 1)
+        else:
+            cursor += 2
+    want = sorted(L.progress)
+    if first_pending is not None:
+        got = [g for g in got if g[0] < first_pending]
+        want = [w for w in want if w[0] < first_pending]
     if got != want:
         out.append(f"progress updates {got} for {want}")
     return out

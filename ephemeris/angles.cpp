@@ -4,7 +4,6 @@
 
 namespace selvarin {
 
-double deg_to_rad(double x) { return x * kPi15 / 180; }
 
 double rad_to_deg(double x) { return x * 180 / kPi15; }
 

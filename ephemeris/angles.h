@@ -14,7 +14,8 @@ namespace selvarin {
 inline constexpr double kPi15 = 3.14159265358979;
 
 // x degrees -> radians: x * 3.14159265358979 / 180, multiplied first.
-double deg_to_rad(double x);
+// Inline: the renderer converts two angles for every map point.
+inline double deg_to_rad(double x) { return x * kPi15 / 180; }
 // x radians -> degrees: x * 180 / 3.14159265358979, multiplied first.
 double rad_to_deg(double x);
 // x degrees reduced to [0, 360) as x - 360 * floor(x / 360). A tiny negative

@@ -7,11 +7,14 @@ namespace selvarin {
 std::array<double, kMapStreamLength + 1> map_stream{};
 
 void write_map_positions(std::int32_t first, std::span<const double> values) {
-  std::int32_t position = first;
-  for (const double value : values) {
-    if (position >= 1 && position <= kMapStreamLength) map_stream[position] = value;
-    ++position;
-  }
+  // The values whose positions lie within 1..kMapStreamLength, copied at once.
+  const std::int64_t begin = first;
+  const std::int64_t end = begin + static_cast<std::int64_t>(values.size());
+  const std::int64_t from = std::max<std::int64_t>(begin, 1);
+  const std::int64_t to = std::min<std::int64_t>(end, std::int64_t{kMapStreamLength} + 1);
+  if (from >= to) return;
+  std::copy(values.begin() + (from - begin), values.begin() + (to - begin),
+            map_stream.begin() + from);
 }
 
 void write_pending_positions(std::int32_t first, std::int32_t last) {

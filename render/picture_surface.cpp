@@ -25,6 +25,78 @@ std::uint64_t rounded_quotient(std::uint64_t t, std::uint64_t a, std::uint64_t d
   return q + (2 * r >= d ? 1 : 0);
 }
 
+// Sets, or masks with c, the n pixels from p on. The blocks of eight have a
+// count the compiler turns into vector stores.
+void set_pixels(Rgb* p, std::size_t n, Rgb c) {
+  for (; n >= 8; n -= 8, p += 8) {
+    for (int k = 0; k < 8; ++k) p[k] = c;
+  }
+  for (; n > 0; --n) *p++ = c;
+}
+
+void mask_pixels(Rgb* p, std::size_t n, Rgb c) {
+  for (; n >= 8; n -= 8, p += 8) {
+    for (int k = 0; k < 8; ++k) p[k] &= c;
+  }
+  for (; n > 0; --n) *p++ &= c;
+}
+
+// The flood fill's row scans. A pixel is closed to the fill when it has the
+// border colour or the reached mark. Blocks of eight pixels are tested at
+// once (a count the compiler turns into vector compares), the rest one by one.
+bool any_closed(const Rgb* p, Rgb border) {
+  unsigned closed = 0;
+  for (int k = 0; k < 8; ++k) closed |= (p[k] == border) | (p[k] == kReachedMark);
+  return closed != 0;
+}
+
+bool all_closed(const Rgb* p, Rgb border) {
+  unsigned closed = 1;
+  for (int k = 0; k < 8; ++k) closed &= (p[k] == border) | (p[k] == kReachedMark);
+  return closed != 0;
+}
+
+bool is_closed(Rgb p, Rgb border) { return p == border || p == kReachedMark; }
+
+// The first x of [x, end) whose pixel is closed, or end when there is none
+// (x when x >= end).
+int first_closed(const Rgb* row, int x, int end, Rgb border) {
+  while (end - x >= 8 && !any_closed(row + x, border)) x += 8;
+  while (x < end && !is_closed(row[x], border)) ++x;
+  return x;
+}
+
+// The first x of [x, end) whose pixel is open, or end when there is none
+// (x when x >= end).
+int first_open(const Rgb* row, int x, int end, Rgb border) {
+  while (end - x >= 8 && all_closed(row + x, border)) x += 8;
+  while (x < end && is_closed(row[x], border)) ++x;
+  return x;
+}
+
+// The smallest l <= x such that the pixels l .. x - 1 of the row are all
+// open (x itself when row[x - 1] is closed or x is 0).
+int open_to_the_left(const Rgb* row, int x, Rgb border) {
+  while (x >= 8 && !any_closed(row + x - 8, border)) x -= 8;
+  while (x > 0 && !is_closed(row[x - 1], border)) --x;
+  return x;
+}
+
+// Asks the processor to bring the pixels first .. last of a row into its
+// cache ahead of their use, one request per 64-byte line, where the compiler
+// offers that; a hint only, which never changes a pixel.
+void prefetch_pixels(const Rgb* first, const Rgb* last) {
+#if defined(__GNUC__) || defined(__clang__)
+  constexpr std::ptrdiff_t kLine = 64 / sizeof(Rgb);
+  const std::ptrdiff_t count = last - first;
+  for (std::ptrdiff_t k = 0; k < count; k += kLine) __builtin_prefetch(first + k, 1);
+  __builtin_prefetch(last, 1);
+#else
+  (void)first;
+  (void)last;
+#endif
+}
+
 // An exact rational abscissa q + r / d with 0 <= r < d < 2^32: where an edge
 // of a polygon crosses the centre line of a row of pixels.
 struct Crossing {
@@ -95,11 +167,12 @@ void PictureSurface::draw_row(std::int64_t y, std::int64_t x_first, std::int64_t
   x_first = std::max<std::int64_t>(x_first, 0);
   x_last = std::min<std::int64_t>(x_last, width_ - 1);
   if (x_first > x_last) return;
-  Rgb* row = pixels_.data() + index_of(0, y);
+  Rgb* const first = pixels_.data() + index_of(x_first, y);
+  const std::size_t count = static_cast<std::size_t>(x_last - x_first + 1);
   if (draw_mode_ == DrawMode::mask_pen) {
-    for (std::int64_t x = x_first; x <= x_last; ++x) row[x] &= colour & kColourBits;
+    mask_pixels(first, count, colour & kColourBits);
   } else {
-    std::fill(row + x_first, row + x_last + 1, colour & kColourBits);
+    set_pixels(first, count, colour & kColourBits);
   }
 }
 
@@ -113,6 +186,58 @@ Rgb PictureSurface::Point(int x, int y) const {
   if (!on_surface(x, y)) return kNoPixel;
   return pixels_[index_of(x, y)];
 }
+
+namespace {
+
+// Horizontal lines of at least this many steps are drawn as one row (a block
+// fill); shorter ones are stepped like every other line.
+constexpr std::int64_t kRowLineLength = 16;
+
+// Clips the steps 0 .. d of a line to the surface: first to the columns
+// (rows, when steep) on it, then, v being monotonic in t, by bisection to the
+// steps whose v = v0 + v_step * round(t * a / d) lies on it. u_size and
+// v_size are the surface's extent along u and v. Sets the first and last
+// step on the surface, or returns false when none is.
+bool clip_line_steps(std::int64_t u0, std::int64_t v0, std::int64_t v_step, std::uint64_t a,
+                     std::uint64_t d, std::int64_t u_size, std::int64_t v_size,
+                     std::int64_t& t_first, std::int64_t& t_last) {
+  const std::int64_t du = static_cast<std::int64_t>(d);
+  auto v_at = [&](std::int64_t t) {
+    return v0 + v_step * static_cast<std::int64_t>(
+                             rounded_quotient(static_cast<std::uint64_t>(t), a, d));
+  };
+  t_first = std::max<std::int64_t>(0, -u0);
+  t_last = std::min<std::int64_t>(du, u_size - 1 - u0);
+  if (t_first > t_last) return false;
+  auto before_surface = [&](std::int64_t t) {
+    const std::int64_t v = v_at(t);
+    return v_step > 0 ? v < 0 : v >= v_size;
+  };
+  auto after_surface = [&](std::int64_t t) {
+    const std::int64_t v = v_at(t);
+    return v_step > 0 ? v >= v_size : v < 0;
+  };
+  if (after_surface(t_first) || before_surface(t_last)) return false;
+  if (before_surface(t_first)) {  // smallest t not before the surface
+    std::int64_t lo = t_first, hi = t_last;  // before(lo), !before(hi)
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (before_surface(mid) ? lo : hi) = mid;
+    }
+    t_first = hi;
+  }
+  if (after_surface(t_last)) {  // largest t not after the surface
+    std::int64_t lo = t_first, hi = t_last;  // !after(lo), after(hi)
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (after_surface(mid) ? hi : lo) = mid;
+    }
+    t_last = lo;
+  }
+  return true;
+}
+
+}  // namespace
 
 void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
   std::int64_t dx = std::int64_t{x2} - x1;
@@ -134,65 +259,59 @@ void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
     draw_pixel(x1, y1, colour);
     return;
   }
+  if (dv == 0 && !steep && du >= kRowLineLength) {  // a long horizontal line: one row
+    draw_row(v0, u0, u0 + du, colour);
+    return;
+  }
   const std::int64_t v_step = dv < 0 ? -1 : 1;
   const std::uint64_t a = static_cast<std::uint64_t>(dv < 0 ? -dv : dv);
   const std::uint64_t d = static_cast<std::uint64_t>(du);
-  const std::int64_t u_size = steep ? height_ : width_;
-  const std::int64_t v_size = steep ? width_ : height_;
-  auto v_at = [&](std::int64_t t) {
-    return v0 + v_step * static_cast<std::int64_t>(
-                             rounded_quotient(static_cast<std::uint64_t>(t), a, d));
-  };
 
-  // Clip the step range t in [0, du] to the surface before stepping: first to
-  // the columns (rows, when steep) on it, then, v being monotonic in t, by
-  // bisection to the steps whose v lies on it.
-  std::int64_t t_first = std::max<std::int64_t>(0, -u0);
-  std::int64_t t_last = std::min<std::int64_t>(du, u_size - 1 - u0);
-  if (t_first > t_last) return;
-  auto before_surface = [&](std::int64_t t) {
-    const std::int64_t v = v_at(t);
-    return v_step > 0 ? v < 0 : v >= v_size;
-  };
-  auto after_surface = [&](std::int64_t t) {
-    const std::int64_t v = v_at(t);
-    return v_step > 0 ? v >= v_size : v < 0;
-  };
-  if (after_surface(t_first) || before_surface(t_last)) return;
-  if (before_surface(t_first)) {  // smallest t not before the surface
-    std::int64_t lo = t_first, hi = t_last;  // before(lo), !before(hi)
-    while (hi - lo > 1) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
-      (before_surface(mid) ? lo : hi) = mid;
-    }
-    t_first = hi;
-  }
-  if (after_surface(t_last)) {  // largest t not after the surface
-    std::int64_t lo = t_first, hi = t_last;  // !after(lo), after(hi)
-    while (hi - lo > 1) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
-      (after_surface(mid) ? hi : lo) = mid;
-    }
-    t_last = lo;
+  std::int64_t t_first = 0;
+  std::int64_t t_last = du;
+  // A line whose two ends lie on the surface lies on it all along: u and v
+  // run monotonically from one end to the other.
+  if (!on_surface(x1, y1) || !on_surface(x2, y2)) {
+    const std::int64_t u_size = steep ? height_ : width_;
+    const std::int64_t v_size = steep ? width_ : height_;
+    if (!clip_line_steps(u0, v0, v_step, a, d, u_size, v_size, t_first, t_last)) return;
   }
 
-  // Step incrementally from the exact state at t_first: t * a = q * d + r.
-  std::uint64_t q = static_cast<std::uint64_t>(t_first) * a / d;
-  std::uint64_t r = static_cast<std::uint64_t>(t_first) * a % d;
-  for (std::int64_t t = t_first; t <= t_last; ++t) {
-    const std::int64_t v =
-        v0 + v_step * static_cast<std::int64_t>(q + (2 * r >= d ? 1 : 0));
-    const std::int64_t u = u0 + t;
-    if (steep) {
-      draw_pixel(v, u, colour);
-    } else {
-      draw_pixel(u, v, colour);
+  // Every step from t_first to t_last lies on the surface. The minor offset
+  // at step t is round(t * a / d) = floor((2 t a + d) / 2d); step by step it
+  // grows by one whenever the remainder e of 2 t a + d modulo 2d, which grows
+  // by 2a (at most 2d, so at most one carry), reaches 2d. The exact state at
+  // t_first: t_first * a = q * d + r.
+  const std::uint64_t t0 = static_cast<std::uint64_t>(t_first);
+  const std::uint64_t q = t0 == 0 ? 0 : t0 * a / d;
+  const std::uint64_t r = t0 == 0 ? 0 : t0 * a % d;
+  const std::uint64_t minor_first = q + (2 * r >= d ? 1 : 0);
+  const std::uint64_t e_first = 2 * r + d - (2 * r >= d ? 2 * d : 0);  // below 2d
+  const std::int64_t width = width_;
+  const std::int64_t u_stride = steep ? width : 1;  // index from one u to the next
+  const std::int64_t v_stride = (steep ? 1 : width) * v_step;  // one minor step
+  const std::int64_t first_index = (u0 + t_first) * u_stride + v0 * (steep ? 1 : width) +
+                                   static_cast<std::int64_t>(minor_first) * v_stride;
+  Rgb* pixel = pixels_.data() + first_index;
+  const std::int64_t steps = t_last - t_first;
+  auto step = [&](auto apply) {
+    std::uint64_t e = e_first;
+    for (std::int64_t t = 0;; ++t) {
+      apply(*pixel);
+      if (t == steps) break;
+      pixel += u_stride;
+      e += 2 * a;
+      if (e >= 2 * d) {
+        e -= 2 * d;
+        pixel += v_stride;
+      }
     }
-    r += a;  // a <= d, so at most one carry
-    if (r >= d) {
-      r -= d;
-      ++q;
-    }
+  };
+  const Rgb c = colour & kColourBits;
+  if (draw_mode_ == DrawMode::mask_pen) {
+    step([c](Rgb& p) { p &= c; });
+  } else {
+    step([c](Rgb& p) { p = c; });
   }
 }
 
@@ -274,15 +393,12 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
   };
   std::vector<Run> runs;
 
-  auto open_in = [&](const Rgb* row, int px) {
-    return px >= 0 && px < width_ && row[px] != border && row[px] != kReachedMark;
-  };
   auto paint_run = [&](int py, int x_first, int x_last) {
-    Rgb* row = pixels_.data() + index_of(0, py);
-    std::fill(row + x_first, row + x_last + 1, paint);
+    set_pixels(pixels_.data() + index_of(x_first, py),
+               static_cast<std::size_t>(x_last - x_first + 1), paint);
     if (!paint_directly) runs.push_back({py, x_first, x_last});
   };
-  if (!open_in(pixels_.data() + index_of(0, y), x)) return;
+  if (is_closed(pixels_[index_of(x, y)], border)) return;
 
   // Span fill: each entry is a run [x1, x2] of row y already known to lie
   // next to painted pixels of row y - dy; the row is scanned along the run
@@ -292,6 +408,7 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     int x1, x2, y, dy;
   };
   std::vector<Span> stack;
+  constexpr int kRowsAhead = 3;  // rows fetched ahead of the fill
   stack.push_back({x, x, y, 1});
   stack.push_back({x, x, y - 1, -1});
   while (!stack.empty()) {
@@ -299,10 +416,11 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     stack.pop_back();
     if (s.y < 0 || s.y >= height_) continue;
     const Rgb* row = pixels_.data() + index_of(0, s.y);
+    // The span lies on the surface: 0 <= s.x1 <= s.x2 < width_.
     int x1 = s.x1;
     int left = x1;
-    if (open_in(row, x1)) {
-      while (open_in(row, left - 1)) --left;
+    if (!is_closed(row[x1], border)) {
+      left = open_to_the_left(row, x1, border);
       if (left < x1) {
         paint_run(s.y, left, x1 - 1);
         stack.push_back({left, x1 - 1, s.y - s.dy, -s.dy});
@@ -310,19 +428,30 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     }
     while (x1 <= s.x2) {
       const int run_start = x1;
-      while (open_in(row, x1)) ++x1;
+      x1 = first_closed(row, x1, width_, border);
       if (x1 > run_start) paint_run(s.y, run_start, x1 - 1);
-      if (x1 > left) stack.push_back({left, x1 - 1, s.y + s.dy, s.dy});
+      if (x1 > left) {
+        stack.push_back({left, x1 - 1, s.y + s.dy, s.dy});
+        // The fill goes on in this direction: the next rows' pixels come from
+        // memory while this one is still scanned (a large picture does not
+        // stay in the cache).
+        for (int ahead = 1; ahead <= kRowsAhead; ++ahead) {
+          const int py = s.y + ahead * s.dy;
+          if (py < 0 || py >= height_) break;
+          const Rgb* next_row = pixels_.data() + index_of(0, py);
+          prefetch_pixels(next_row + left, next_row + x1 - 1);
+        }
+      }
       if (x1 - 1 > s.x2) stack.push_back({s.x2 + 1, x1 - 1, s.y - s.dy, -s.dy});
       ++x1;
-      while (x1 < s.x2 && !open_in(row, x1)) ++x1;
+      x1 = first_open(row, x1, s.x2, border);
       left = x1;
     }
   }
 
   for (const Run& run : runs) {
-    Rgb* row = pixels_.data() + index_of(0, run.y);
-    std::fill(row + run.x_first, row + run.x_last + 1, fill);
+    set_pixels(pixels_.data() + index_of(run.x_first, run.y),
+               static_cast<std::size_t>(run.x_last - run.x_first + 1), fill);
   }
 }
 

@@ -17,10 +17,16 @@ inline bool fits_int16(double v) { return v >= kInt16Min && v <= kInt16Max; }
 // floor(v + 0.5), the rounding of every computed picture coordinate, held as
 // a 16-bit integer; a value beyond 16 bits saturates, a NaN gives 0.
 inline std::int16_t round_half_up_int16(double v) {
-  const double r = std::floor(v + 0.5);
-  if (!(r >= kInt16Min)) return r < 0 ? static_cast<std::int16_t>(kInt16Min) : std::int16_t{0};
-  if (r > kInt16Max) return static_cast<std::int16_t>(kInt16Max);
-  return static_cast<std::int16_t>(r);
+  const double h = v + 0.5;
+  if (h >= kInt16Min && h < kInt16Max + 1) {  // false for a NaN
+    // Within 16 bits the conversion truncates exactly; below 0 a value with
+    // a fraction is one more than its floor.
+    int r = static_cast<int>(h);
+    if (r > h) r = r - 1;
+    return static_cast<std::int16_t>(r);
+  }
+  if (h >= kInt16Max + 1) return static_cast<std::int16_t>(kInt16Max);
+  return h < 0 ? static_cast<std::int16_t>(kInt16Min) : std::int16_t{0};
 }
 
 }  // namespace selvarin

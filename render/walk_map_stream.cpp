@@ -13,18 +13,30 @@ namespace {
 
 // The header fields as the walk reads them: nearest integer, ties to even.
 // A type code that does not fit 16 bits (only in a broken stream) reads as
-// 0, which matches no kind; point_count is held at the 32-bit limits.
+// 0, which matches no kind; point_count is held at the 32-bit limits. The
+// whole numbers of a well-formed stream are their own nearest integers and
+// are taken as they are.
 std::int16_t read_type_code(double entry) {
+  if (entry >= kInt16Min && entry <= kInt16Max) {
+    const int whole = static_cast<int>(entry);
+    if (whole == entry) return static_cast<std::int16_t>(whole);
+  }
   std::int16_t type_code = 0;
   nearest_int16(entry, type_code);
   return type_code;
 }
 
 std::int32_t read_point_count(double entry) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  if (entry >= kMin && entry <= kMax) {
+    const std::int32_t whole = static_cast<std::int32_t>(entry);
+    if (whole == entry) return whole;
+  }
   const double r = std::nearbyint(entry);
   if (std::isnan(r)) return 0;
-  if (r <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  if (r >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (r <= kMin) return kMin;
+  if (r >= kMax) return kMax;
   return static_cast<std::int32_t>(r);
 }
 

@@ -276,7 +276,7 @@ TEST(BuiltInMap, OutlinesTraceTheGrid) {
 // A coordinate whose stored value is a whole number.
 bool is_whole(double v) { return v == std::trunc(v); }
 
-// Every coordinate position of the outlines in first..last with its value.
+// Every coordinate position of the records in first..last with its value.
 std::vector<std::pair<std::int32_t, double>> coordinates_in(const BuiltInMap& m, std::int32_t first,
                                                             std::int32_t last, bool longitudes,
                                                             bool latitudes) {

@@ -96,22 +96,34 @@ TEST(LimbZone, NoGridPointInTwoRecordsNorOnAClosedOutline) {
   expect_no_failures(failures, "shared points");
 }
 
-// Steps go to a neighbouring grid point, a few by two or three units; no two
-// consecutive pairs are equal.
+// Steps go to a neighbouring grid point, but for ten along a row, column or
+// diagonal by two units and one by three in the records that begin in
+// 20001..22000, and one of two units across and one along in the record at
+// 22613; no two consecutive pairs are equal.
 TEST(LimbZone, StepsGoToNeighbours) {
   const BuiltInMap& m = built_in_map();
   std::vector<std::string> failures;
-  int longer = 0;
+  int two = 0, three = 0, knight = 0;
   for (const MapRecord* r : polylines(m))
     for (std::size_t i = 1; i < r->pairs.size(); ++i) {
-      const int step = chebyshev(r->pairs[i - 1].grid, r->pairs[i].grid);
-      if (step == 0 || step > 3)
-        failures.push_back("record " + std::to_string(r->start) + ": step " + std::to_string(i) + " of " +
-                           std::to_string(step));
-      if (step > 1) ++longer;
+      const GridPoint a = r->pairs[i - 1].grid, b = r->pairs[i].grid;
+      const int dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+      const bool straight = dx == 0 || dy == 0 || dx == dy;
+      const std::string where = "record " + std::to_string(r->start) + ", step " + std::to_string(i);
+      if (dx == 0 && dy == 0) failures.push_back(where + ": equal pairs");
+      if (std::max(dx, dy) <= 1) continue;
+      if (r->start == 22613 && std::min(dx, dy) == 1 && std::max(dx, dy) == 2) {
+        ++knight;
+      } else if (r->start > 20000 && r->start <= 22000 && straight && std::max(dx, dy) <= 3) {
+        ++(std::max(dx, dy) == 2 ? two : three);
+      } else {
+        failures.push_back(where + " of " + std::to_string(dx) + ", " + std::to_string(dy));
+      }
     }
   expect_no_failures(failures, "steps");
-  EXPECT_LE(longer, 12);
+  EXPECT_EQ(two, 10);
+  EXPECT_EQ(three, 1);
+  EXPECT_EQ(knight, 1);
 }
 
 // With no libration every point of the run faces the viewer: its depth

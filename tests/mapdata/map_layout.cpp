@@ -237,6 +237,92 @@ std::string read_directive(const std::string& name, Tokens& t, MapLayout& layout
     layout.progress_pending.push_back(progress_of(t));
   } else if (name == "pending") {
     layout.pending.push_back(range_of(t));
+  } else if (name == "dot_run") {
+    LayoutDotRun r{};
+    r.first = t.number();
+    r.last = t.number();
+    r.kind = t.number();
+    layout.dot_runs.push_back(r);
+  } else if (name == "on_grid") {
+    layout.on_grid.push_back(range_of(t));
+  } else if (name == "span") {
+    LayoutSpan s{};
+    s.first = t.number();
+    s.last = t.number();
+    s.lon_min = t.decimal();
+    s.lon_max = t.decimal();
+    s.lat_min = t.decimal();
+    s.lat_max = t.decimal();
+    s.distance_min = t.decimal();
+    s.distance_max = t.decimal();
+    layout.spans.push_back(s);
+  } else if (name == "grid_box") {
+    LayoutGridBox b{};
+    b.first = t.number();
+    b.last = t.number();
+    b.x_min = t.number();
+    b.x_max = t.number();
+    b.y_min = t.number();
+    b.y_max = t.number();
+    layout.grid_boxes.push_back(b);
+  } else if (name == "dot_group") {
+    LayoutDotGroup g{};
+    g.first = t.number();
+    g.last = t.number();
+    g.outline = t.number();
+    const std::string shape = t.text();
+    if (shape == "strip") {
+      g.shape = LayoutDotShape::strip;
+    } else if (shape == "patch") {
+      g.shape = LayoutDotShape::patch;
+    } else {
+      return "neither strip nor patch: '" + shape + "'";
+    }
+    layout.dot_groups.push_back(g);
+  } else if (name == "dot_pair") {
+    LayoutDotPair p{};
+    p.a = t.number();
+    p.b = t.number();
+    layout.dot_pairs.push_back(p);
+  } else if (name == "isolated") {
+    layout.isolated.push_back(total_of(t));
+  } else if (name == "dots_apart") {
+    layout.dots_apart.push_back(total_of(t));
+  } else if (name == "dot_distances") {
+    LayoutDotDistances d{};
+    d.first = t.number();
+    d.last = t.number();
+    while (!t.at_end()) {
+      const std::string text = t.text();
+      LayoutCountBin bin{};
+      if (!read_count_bin(text, bin)) return "not a distance count: '" + text + "'";
+      d.bins.push_back(bin);
+    }
+    if (d.bins.empty()) return "no distances";
+    layout.dot_distances.push_back(d);
+  } else if (name == "beyond") {
+    LayoutBeyond b{};
+    b.first = t.number();
+    b.last = t.number();
+    b.distance = t.decimal();
+    b.total = t.number();
+    layout.beyond.push_back(b);
+  } else if (name == "hemispheres") {
+    LayoutHemispheres h{};
+    h.first = t.number();
+    h.last = t.number();
+    h.north = t.number();
+    h.south = t.number();
+    h.north_positive = t.number();
+    layout.hemispheres.push_back(h);
+  } else if (name == "min_depth") {
+    LayoutMinDepth d{};
+    d.first = t.number();
+    d.last = t.number();
+    d.lon = t.decimal();
+    d.lat = t.decimal();
+    d.depth = t.decimal();
+    layout.min_depth.push_back(d);
   } else if (name == "ends_on") {
     const std::int32_t start = t.number();
     layout.ends_on[start] = t.number();

@@ -44,11 +44,12 @@ struct LayoutBand {
   std::int32_t first, last;
   int min_pairs, max_pairs;
 };
-// Position ranges: no_start, whole_listed, whole_nonzero_listed, seedless, pending.
+// Position ranges: no_start, whole_listed, whole_nonzero_listed, seedless, pending, on_grid.
 struct LayoutRange {
   std::int32_t first, last;
 };
-// closed_total FIRST LAST N, far_points FIRST LAST N.
+// closed_total FIRST LAST N, far_points FIRST LAST N, isolated FIRST LAST N,
+// dots_apart FIRST LAST N.
 struct LayoutTotal {
   std::int32_t first, last;
   int total;
@@ -157,6 +158,54 @@ struct LayoutWide {
   std::int32_t first, last;
   std::string lon, lat, max;
 };
+// dot_run FIRST LAST KIND: one-pair records of KIND every four positions.
+struct LayoutDotRun {
+  std::int32_t first, last;
+  int kind;
+};
+// span FIRST LAST LON_MIN LON_MAX LAT_MIN LAT_MAX D_MIN D_MAX: degrees and
+// grid units as written; each bound holds to as many decimals as written.
+struct LayoutSpan {
+  std::int32_t first, last;
+  std::string lon_min, lon_max, lat_min, lat_max, distance_min, distance_max;
+};
+// grid_box FIRST LAST X_MIN X_MAX Y_MIN Y_MAX, grid units.
+struct LayoutGridBox {
+  std::int32_t first, last;
+  int x_min, x_max, y_min, y_max;
+};
+enum class LayoutDotShape { strip, patch };
+// dot_group FIRST LAST OUTLINE strip|patch
+struct LayoutDotGroup {
+  std::int32_t first, last, outline;
+  LayoutDotShape shape;
+};
+// dot_pair A B: record starts of two single dots.
+struct LayoutDotPair {
+  std::int32_t a, b;
+};
+// dot_distances FIRST LAST D:N ...: N dots at D grid units from the nearest
+// outline or limb-zone polyline point.
+struct LayoutDotDistances {
+  std::int32_t first, last;
+  std::vector<LayoutCountBin> bins;  // low..high grid units: records
+};
+// beyond FIRST LAST D N: N pairs farther than D grid units from the centre.
+struct LayoutBeyond {
+  std::int32_t first, last;
+  std::string distance;
+  int total;
+};
+// hemispheres FIRST LAST NORTH SOUTH NORTH_POSITIVE
+struct LayoutHemispheres {
+  std::int32_t first, last;
+  int north, south, north_positive;
+};
+// min_depth FIRST LAST LON LAT DEPTH: degrees, degrees, cosine as written.
+struct LayoutMinDepth {
+  std::int32_t first, last;
+  std::string lon, lat, depth;
+};
 
 struct MapLayout {
   std::vector<LayoutRecord> records;
@@ -200,6 +249,18 @@ struct MapLayout {
   std::vector<LayoutDegreeRange> steps;
   std::vector<LayoutPolar> polar;
   std::vector<LayoutWide> wide;
+  std::vector<LayoutDotRun> dot_runs;
+  std::vector<LayoutRange> on_grid;
+  std::vector<LayoutSpan> spans;
+  std::vector<LayoutGridBox> grid_boxes;
+  std::vector<LayoutDotGroup> dot_groups;
+  std::vector<LayoutDotPair> dot_pairs;
+  std::vector<LayoutTotal> isolated;
+  std::vector<LayoutTotal> dots_apart;  // total: dots on a closed-outline point
+  std::vector<LayoutDotDistances> dot_distances;
+  std::vector<LayoutBeyond> beyond;
+  std::vector<LayoutHemispheres> hemispheres;
+  std::vector<LayoutMinDepth> min_depth;
 
   // One message per line that could not be read ("line 12: ..."), empty when
   // the whole file was read.

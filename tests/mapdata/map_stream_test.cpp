@@ -67,6 +67,18 @@ TEST(WriteMapPositions, WritesOneValueAPositionAndStaysInTheTable) {
   EXPECT_EQ(map_stream[27083], 99);
   EXPECT_EQ(map_stream[27084], 2);
   EXPECT_EQ(map_stream[0], 7.0);
+
+  // Values that would stand before position 1 are left out; the others keep
+  // their positions.
+  map_stream.fill(7.0);
+  write_map_positions(-1, values);
+  EXPECT_EQ(map_stream[0], 7.0);
+  for (std::int32_t p = 1; p <= 4; ++p) EXPECT_EQ(map_stream[p], values[p + 1]);
+  EXPECT_EQ(map_stream[5], 7.0);
+  write_map_positions(-10, values);  // wholly before position 1: writes nothing
+  for (std::int32_t p = 0; p <= 5; ++p) {
+    EXPECT_EQ(map_stream[p], p == 0 || p == 5 ? 7.0 : values[p + 1]) << p;
+  }
   map_stream.fill(0.0);
 }
 

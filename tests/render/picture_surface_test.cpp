@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <random>
@@ -267,6 +268,64 @@ TEST(Line, ClipsHugeCoordinatesToTheSurface) {
   }
 }
 
+// The pixels of a line by the rule of PictureSurface::Line, step by step:
+// along the major axis from the end with the smaller coordinate there, the
+// minor coordinate moved by round(steps * |minor| / |major|), halves away
+// from that end.
+std::vector<std::pair<int, int>> line_rule_pixels(int x1, int y1, int x2, int y2) {
+  const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+  int us = steep ? y1 : x1, vs = steep ? x1 : y1;  // the start, on (major, minor)
+  int ue = steep ? y2 : x2, ve = steep ? x2 : y2;
+  if (ue < us) {
+    std::swap(us, ue);
+    std::swap(vs, ve);
+  }
+  const int major = ue - us, minor = std::abs(ve - vs);
+  const int sign = ve < vs ? -1 : 1;
+  std::vector<std::pair<int, int>> pixels;
+  for (int u = us; u <= ue; ++u) {
+    const int steps = u - us;
+    // round(steps * minor / major), a half rounded up: floor((2n + d) / 2d).
+    const int moved = major == 0 ? 0 : (2 * steps * minor + major) / (2 * major);
+    const int v = vs + sign * moved;
+    pixels.push_back(steep ? std::pair(v, u) : std::pair(u, v));
+  }
+  return pixels;
+}
+
+// Random lines on a 23 x 17 surface of random colours, their ends up to 9
+// pixels beyond its edges, in both draw modes, against the pixels of the rule:
+// the pixels on the surface take the colour, or are masked with it once.
+TEST(Line, MatchesThePixelRuleOnRandomLinesAcrossTheEdges) {
+  constexpr int kWidth = 23;
+  constexpr int kHeight = 17;
+  constexpr int kMargin = 9;
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> x_of(-kMargin, kWidth - 1 + kMargin);
+  std::uniform_int_distribution<int> y_of(-kMargin, kHeight - 1 + kMargin);
+  std::uniform_int_distribution<Rgb> colour_of_pixel(0, 0xFFFFFF);
+  for (int line = 0; line < 3000; ++line) {
+    PictureSurface s(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) s.PSet(x, y, colour_of_pixel(random));
+    }
+    const bool mask = line % 2 == 1;
+    s.set_draw_mode(mask ? DrawMode::mask_pen : DrawMode::copy_pen);
+    const int x1 = x_of(random), y1 = y_of(random), x2 = x_of(random), y2 = y_of(random);
+    const Rgb colour = colour_of_pixel(random);
+    std::vector<Rgb> expected = s.pixels();
+    for (const auto& [x, y] : line_rule_pixels(x1, y1, x2, y2)) {
+      if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+      Rgb& pixel = expected[static_cast<std::size_t>(y) * kWidth + x];
+      pixel = mask ? (pixel & colour) : colour;
+    }
+    s.Line(x1, y1, x2, y2, colour);
+    ASSERT_EQ(s.pixels(), expected) << "line " << line << " from (" << x1 << ", " << y1
+                                    << ") to (" << x2 << ", " << y2 << ")"
+                                    << (mask ? ", mask" : ", copy");
+  }
+}
+
 TEST(Line, DrawsInThePenColourWithoutOne) {
   PictureSurface s = blank(3, 1);
   s.set_fore_color(kPen);
@@ -490,14 +549,16 @@ TEST(FloodFill, PaintsTheFillColourWhateverTheDrawMode) {
 }
 
 // Random obstacles on a 61 x 47 surface, against the reference fill: both
-// with the fill colour the border's and with another one.
+// with the fill colour the border's and with another one. The last pictures
+// have few obstacles, so that long open runs reach the surface's edges.
 TEST(FloodFill, MatchesSideNeighbourReachOnRandomPictures) {
   constexpr int kWidth = 61;
   constexpr int kHeight = 47;
   std::mt19937 random(20261221);
-  for (int picture = 0; picture < 40; ++picture) {
+  for (int picture = 0; picture < 50; ++picture) {
     PictureSurface s(kWidth, kHeight);
-    std::bernoulli_distribution obstacle(0.25 + 0.01 * picture);
+    std::bernoulli_distribution obstacle(picture < 40 ? 0.25 + 0.01 * picture
+                                                      : 0.01 * (picture - 39));
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) s.PSet(x, y, obstacle(random) ? kGrey : kWhite);
     }

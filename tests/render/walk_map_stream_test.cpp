@@ -95,6 +95,40 @@ TEST(WalkMapStream, PassesOverUnknownTypeCodes) {
   }
 }
 
+// Source: the header rule, type code and point_count each the nearest
+// integer of its entry, ties to the even one. Each row's header stands before
+// the pairs A, B and a plain dot at D; an outline of two pairs draws A, the
+// line A-B and D; a dot record draws A, and the pair B then reads as a header
+// of no kind (its longitude, about -24, is no type code).
+TEST(WalkMapStream, ReadsHeadersAsTheirNearestIntegers) {
+  testing::MapStreamGuard guard;
+  const auto [lon_a, lat_a] = testing::pair_at_offset(-4, 0, kRadius);
+  const auto [lon_b, lat_b] = testing::pair_at_offset(-4, 2, kRadius);
+  const auto [lon_d, lat_d] = testing::pair_at_offset(6, -1, kRadius);
+  const PixelSet outline_and_dot{{-4, 0}, {-4, 1}, {-4, 2}, {6, -1}};
+  const PixelSet two_dots{{-4, 0}, {6, -1}};
+  struct Case {
+    const char* name;
+    double type_code, point_count;
+    PixelSet grey;
+  };
+  const Case cases[] = {
+      {"whole numbers", 99, 2, outline_and_dot},
+      {"code 98.6 reads 99", 98.6, 2, outline_and_dot},
+      {"code 98.5 reads 98, no kind", 98.5, 2, {{6, -1}}},
+      {"code 87.5 reads 88", 87.5, 1, two_dots},
+      {"code 88.5 reads 88", 88.5, 1, two_dots},
+      {"count 1.5 reads 2", 99, 1.5, outline_and_dot},
+      {"count 2.5 reads 2", 99, 2.5, outline_and_dot},
+      {"count 2.4999 reads 2", 99, 2.4999, outline_and_dot},
+  };
+  for (const Case& c : cases) {
+    testing::load_test_stream(
+        {c.type_code, c.point_count, lon_a, lat_a, lon_b, lat_b, 88, 1, lon_d, lat_d});
+    EXPECT_EQ(walk().grey, c.grey) << c.name;
+  }
+}
+
 // Every record kind in one stream, each drawn by its own handler.
 TEST(WalkMapStream, HandsEachRecordToItsHandler) {
   testing::MapStreamGuard guard;

@@ -6,6 +6,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 LAYOUT_PATH = os.path.join(HERE, "map_layout.txt")
 
 
+def bad(directive):
+    raise ValueError("wrong fields for " + directive)
+
+
 def parse_counts(tokens):
     """'2-4:13' -> ((2, 4), 13); '5:54' -> ((5, 5), 54)."""
     out = []
@@ -60,6 +64,18 @@ class Layout:
         self.steps = []            # (first, last, min or None, max or None)
         self.polar = []            # (first, last, lat, n)
         self.wide = []             # (first, last, lon, lat, max)
+        self.dot_runs = []         # (first, last, kind)
+        self.on_grid = []          # (first, last)
+        self.spans = []            # (first, last, (lon_min, lon_max, lat_min, lat_max, d_min, d_max) texts)
+        self.grid_boxes = []       # (first, last, x_min, x_max, y_min, y_max)
+        self.dot_groups = []       # (first, last, outline, 'strip' or 'patch')
+        self.dot_pairs = []        # (a, b)
+        self.isolated = []         # (first, last, n)
+        self.dots_apart = []       # (first, last, n on a closed-outline point)
+        self.dot_distances = []    # (first, last, [((lo, hi), n)])
+        self.beyond = []           # (first, last, distance, n)
+        self.hemispheres = []      # (first, last, north, south, north at positive longitude)
+        self.min_depth = []        # (first, last, lon, lat, depth)
         for raw in open(path, encoding="utf-8"):
             line = raw.split("#", 1)[0].split()
             if not line:
@@ -124,39 +140,99 @@ class Layout:
             elif d == "ends_on":
                 self.ends_on[int(a[0])] = int(a[1])
             elif d == "degrees":
+                if len(a) != 4:
+                    bad(d)
                 self.degrees.append(tuple(int(t) for t in a[:4]))
             elif d == "sector":
+                if len(a) != 5:
+                    bad(d)
                 if a[4] not in ("north", "south", "none"):
                     raise ValueError("sector toward " + a[4])
                 self.sectors.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3]), a[4]))
             elif d == "sector_lons":
+                if len(a) != 4:
+                    bad(d)
                 self.sector_lons.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3])))
             elif d == "sector_polar":
+                if len(a) != 5:
+                    bad(d)
                 self.sector_polar.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3]), deg(a[4])))
             elif d == "lons":
+                if len(a) != 5:
+                    bad(d)
                 self.lons.append((int(a[0]), int(a[1]), int(a[2]), deg(a[3]), deg(a[4])))
             elif d == "visible":
+                if len(a) != 4:
+                    bad(d)
                 if set(a[3]) - set("01"):
                     raise ValueError("visible mask " + a[3])
                 self.visible.append((int(a[0]), deg(a[1]), deg(a[2]), a[3]))
             elif d == "shape":
+                if len(a) != 4:
+                    bad(d)
                 self.shapes[int(a[0])] = (deg(a[1]), deg(a[2]), deg(a[3]))
             elif d == "turn":
+                if len(a) != 2:
+                    bad(d)
                 if a[1] not in ("cw", "ccw"):
                     raise ValueError("turn " + a[1])
                 self.turns[int(a[0])] = a[1]
             elif d == "limb":
+                if len(a) != 5:
+                    bad(d)
                 self.limb.append(tuple(int(t) for t in a[:5]))
             elif d == "limb_records":
+                if len(a) != 5:
+                    bad(d)
                 self.limb_records.append(tuple(int(t) for t in a[:5]))
             elif d == "reach":
+                if len(a) != 4:
+                    bad(d)
                 self.reach.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3])))
             elif d == "steps":
+                if len(a) != 4:
+                    bad(d)
                 self.steps.append((int(a[0]), int(a[1]), free_deg(a[2]), free_deg(a[3])))
             elif d == "polar":
+                if len(a) != 4:
+                    bad(d)
                 self.polar.append((int(a[0]), int(a[1]), deg(a[2]), int(a[3])))
             elif d == "wide":
+                if len(a) != 5:
+                    bad(d)
                 self.wide.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3]), deg(a[4])))
+            elif d == "dot_run":
+                self.dot_runs.append(tuple(int(v) for v in a[:3]) if len(a) == 3 else bad(d))
+            elif d == "on_grid":
+                self.on_grid.append((int(a[0]), int(a[1])) if len(a) == 2 else bad(d))
+            elif d == "span":
+                if len(a) != 8:
+                    bad(d)
+                for v in a[2:]:
+                    float(v)  # each bound must read as a number; kept as written
+                self.spans.append((int(a[0]), int(a[1]), tuple(a[2:])))
+            elif d == "grid_box":
+                self.grid_boxes.append(tuple(int(v) for v in a) if len(a) == 6 else bad(d))
+            elif d == "dot_group":
+                if len(a) != 4 or a[3] not in ("strip", "patch"):
+                    bad(d)
+                self.dot_groups.append((int(a[0]), int(a[1]), int(a[2]), a[3]))
+            elif d == "dot_pair":
+                self.dot_pairs.append((int(a[0]), int(a[1])) if len(a) == 2 else bad(d))
+            elif d == "isolated":
+                self.isolated.append(tuple(int(v) for v in a) if len(a) == 3 else bad(d))
+            elif d == "dots_apart":
+                self.dots_apart.append(tuple(int(v) for v in a) if len(a) == 3 else bad(d))
+            elif d == "dot_distances":
+                self.dot_distances.append((int(a[0]), int(a[1]), parse_counts(a[2:])))
+            elif d == "beyond":
+                self.beyond.append((int(a[0]), int(a[1]), float(a[2]), int(a[3])) if len(a) == 4
+                                   else bad(d))
+            elif d == "hemispheres":
+                self.hemispheres.append(tuple(int(v) for v in a) if len(a) == 5 else bad(d))
+            elif d == "min_depth":
+                self.min_depth.append((int(a[0]), int(a[1]), float(a[2]), float(a[3]), float(a[4]))
+                                      if len(a) == 5 else bad(d))
             elif d == "pending":
                 self.pending.append((int(a[0]), int(a[1])))
             else:

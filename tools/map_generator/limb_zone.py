@@ -27,6 +27,7 @@ D2_MIN, D2_MAX = 12570, 15444       # squared grid distances of the ring's point
 OUTERMOST, INNERMOST = (-118, 39), (-5, -112)
 CENTRE_CLEARANCE = 2.69             # grid units between outline and polyline centres
 MAX_ACROSS = 6.2                    # grid units a record may reach across the ring
+DOT_DISTANCES = {1: 4, 2: 17, 3: 4}  # limb dots by grid units to the nearest polyline point
 MAX_RETURNS = 21                    # returns of a long record to a point it passed (spurs)
 SCALES = [1.0] + [round(0.6 + 0.02 * i, 2) for i in range(51) if i != 20]
 DARK_LEVELS = tuple(range(66, 131, 4))  # albedo thresholds whose dark areas give edges
@@ -346,8 +347,9 @@ class LimbBuilder:
         self.dot_reached = set()
         # one grid unit from a limb dot only for the four dots nearest the centre
         keep = sorted(self.limb_dots, key=lambda p: (grid.dist(p), p))[:4]
-        self.taken |= {(x + dx, y + dy) for x, y in self.limb_dots if (x, y) not in keep
-                       for dx, dy in chains.N8}
+        self.dot_ring = {(x + dx, y + dy) for x, y in self.limb_dots if (x, y) not in keep
+                         for dx, dy in chains.N8} - self.taken
+        self.taken |= self.dot_ring
 
     # what a point may be
     def free(self, p, s, k):
@@ -541,7 +543,11 @@ class LimbBuilder:
         if (s, 0) in self.fixed:
             starts = [self.fixed[(s, 0)]]
         elif must:
+            # a closed shape does not begin on a whole-number point it would repeat
             starts = sorted(must)
+            if closed:
+                starts = [q for q in sorted({(x + dx, y + dy) for x, y in must for dx, dy in chains.N8})
+                          if q in band] + [p for p in starts if not whole_point(p)]
         else:
             starts = sorted((p for p in band if self.free(p, s, 0)),
                             key=lambda p: (angle_gap(limb_angle(p), t - direction * 3), p))[:40]
@@ -558,7 +564,9 @@ class LimbBuilder:
             if k == n:
                 if closed and max(abs(path[-1][0] - path[0][0]), abs(path[-1][1] - path[0][1])) != 1:
                     return None
-                if not must <= seen:
+                if not must <= seen or not self.arc_ok(s, c, path):
+                    return None
+                if not self.centre_clear(path + [path[0]] if closed else path):
                     return None
                 return list(path)
             last = path[-1]
@@ -600,9 +608,7 @@ class LimbBuilder:
             count[0] = 0
             got = dfs([p], {p})
             if got:
-                arc = got + [got[0]] if closed else got
-                if self.arc_ok(s, c, got) and self.centre_clear(arc):
-                    return arc
+                return got + [got[0]] if closed else got
         return None
 
     def free_closing(self, s, c, arc):
@@ -629,7 +635,7 @@ class LimbBuilder:
                 continue
             best = (sc, arc, ch.source)
         if best is None:
-            for widen, window in ((0, 12), (0, 20), (1, 12), (1, 20), (2, 20), (3, 30)):
+            for widen, window in ((0, 12), (0, 20), (1, 12), (1, 20), (2, 20), (3, 30), (5, 30), (8, 40)):
                 arc = self.path_search(s, c, closed, window, widen=widen)
                 if arc:
                     near = "" if not widen else f", within {widen} grid unit{'s' if widen > 1 else ''} of them"
@@ -651,7 +657,128 @@ class LimbBuilder:
                     self.dot_reached.add(d)
             self.returns += len(arc) - len(set(arc)) - (1 if cl else 0)
             self.taken.update(arc)
+        self.long_steps()
+        self.near_dots()
         return failures
+
+    # -- the limb dots' nearest polyline points -----------------------------------
+    def dot_histogram(self):
+        pts = {p for arc in self.records.values() for p in arc}
+        return Counter(min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in pts)
+                       for d in self.limb_dots)
+
+    def near_dots(self, rounds=80):
+        """Slides open lines by a point along their ends (one end given up, a
+        free neighbour of the other taken) while that brings the limb dots'
+        distances to their nearest polyline point nearer DOT_DISTANCES."""
+        def off(h):
+            return sum(abs(h.get(k, 0) - DOT_DISTANCES.get(k, 0)) for k in set(h) | set(DOT_DISTANCES))
+        self.taken = {p for p in self.taken if p not in self.dot_ring}
+        self.taken |= {p for arc in self.records.values() for p in arc}
+        movable = sorted(s for s, c, cl in self.slots
+                         if s in self.records and not cl and c >= 2 and not self.constrained(s, c))
+        for _ in range(rounds):
+            base = off(self.dot_histogram())
+            if base == 0:
+                return
+            best = None
+            for d in self.limb_dots:
+                for s in movable:
+                    arc = self.records[s]
+                    if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in arc) > 5:
+                        continue
+                    for new in self.slides(arc, d):
+                        old = self.records[s]
+                        self.records[s] = new
+                        score = off(self.dot_histogram())
+                        self.records[s] = old
+                        if score < base and (best is None or score < best[0]):
+                            best = (score, s, new)
+            if best is None:
+                return
+            score, s, new = best
+            self.taken.difference_update(self.records[s])
+            self.records[s] = new
+            self.taken.update(new)
+
+    def slides(self, arc, dot):
+        """The line moved by one point toward the dot at either end."""
+        for end in (len(arc) - 1, 0):
+            q0 = arc[end]
+            rest = arc[1:] if end else arc[:-1]
+            for dx, dy in chains.N8:
+                q = (q0[0] + dx, q0[1] + dy)
+                if q == dot or q in self.taken or q in arc or not in_ring(q) or whole_point(q):
+                    continue
+                new = rest + [q] if end else [q] + rest
+                ds = [grid.dist(p) for p in new]
+                if max(ds) - min(ds) <= MAX_ACROSS and self.centre_clear(new):
+                    yield new
+
+    # -- steps of more than one grid unit ----------------------------------------
+    def constrained(self, s, c):
+        return (any((s, k) in self.fixed or (s, k) in self.rows for k in range(c))
+                or s in self.zero_lon or s in self.zero_lat or s in self.B.L.holds)
+
+    def skip(self, s, c, arc, kind):
+        """The record with one of its points left out where its neighbours lie
+        along a row, column or diagonal (two of them for a step of three),
+        or, for kind "knight", where they lie two and one units apart; a free
+        neighbour of an end makes up the count. None where it does not go."""
+        drop = 2 if kind == 3 else 1
+        for i in range(1, len(arc) - drop):
+            a, b = arc[i - 1], arc[i + drop]
+            dx, dy = b[0] - a[0], b[1] - a[1]
+            if kind == "knight":
+                good = sorted((abs(dx), abs(dy))) == [1, 2]
+            else:
+                good = max(abs(dx), abs(dy)) == drop + 1 and (dx == 0 or dy == 0 or abs(dx) == abs(dy))
+            if not good:
+                continue
+            rest = arc[:i] + arc[i + drop:]
+            while rest is not None and len(rest) < len(arc):
+                rest = self.extend(rest)
+            if rest is not None:
+                return rest, arc[i:i + drop]
+        return None
+
+    def extend(self, arc):
+        """The line made longer by a free neighbour of its last or first point."""
+        for end in (len(arc) - 1, 0):
+            q0 = arc[end]
+            for dx, dy in chains.N8:
+                q = (q0[0] + dx, q0[1] + dy)
+                if q in self.taken or q in arc or not in_ring(q) or whole_point(q):
+                    continue
+                new = arc + [q] if end else [q] + arc
+                ds = [grid.dist(p) for p in new]
+                if max(ds) - min(ds) > MAX_ACROSS or not self.centre_clear(new):
+                    continue
+                return new
+        return None
+
+    def long_steps(self):
+        """Ten steps of two grid units and one of three in the records that
+        begin in 20001..22000, and the knight's step of the record at 22613."""
+        wants = [(22613, "knight")]
+        block = [(s, c) for s, c, cl in self.slots
+                 if 20001 <= s <= 22000 and not cl and c >= 4 and not self.constrained(s, c)]
+        block.sort(key=lambda t: (-t[1], t[0]))
+        wants += [(None, 3)] + [(None, 2)] * 10
+        used = set()
+        for s0, kind in wants:
+            for s, c in ([(s0, len(self.records[s0]))] if s0 else block):
+                if s in used or s not in self.records:
+                    continue
+                got = self.skip(s, c, self.records[s], kind)
+                if got is None:
+                    continue
+                new, dropped = got
+                self.taken.difference_update(dropped)
+                self.taken.update(new)
+                self.records[s] = new
+                used.add(s)
+                break
 
 
 def build(B):
@@ -738,6 +865,19 @@ def check(B, records):
             p = r.points[0]
             dist[min(max(abs(p[0] - q[0]), abs(p[1] - q[1])) for q in pts_all)] += 1
     B.limb_dot_distances = dict(sorted(dist.items()))
-    if set(dist) - {1, 2, 3}:
-        out.append(f"limb dots' distances to the nearest polyline point: {dict(sorted(dist.items()))}")
+    if dict(dist) != DOT_DISTANCES:
+        out.append(f"limb dots by grid units to the nearest polyline point: {dict(sorted(dist.items()))}"
+                   f" for {DOT_DISTANCES}")
+    # steps: ten of two grid units and one of three in 20001..22000, the knight's at 22613
+    longer = Counter()
+    for r in polys:
+        for a, b in zip(r.points, r.points[1:]):
+            dx, dy = abs(a[0] - b[0]), abs(a[1] - b[1])
+            if max(dx, dy) > 1:
+                part = 10 if r.start < 20001 else 11 if r.start <= 22000 else 12
+                straight = dx == 0 or dy == 0 or dx == dy
+                longer[(part, max(dx, dy), straight, r.start if not straight else None)] += 1
+    want = {(11, 2, True, None): 10, (11, 3, True, None): 1, (12, 2, False, 22613): 1}
+    if dict(longer) != want:
+        out.append(f"steps longer than a grid unit: {dict(longer)}")
     return out

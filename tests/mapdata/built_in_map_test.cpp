@@ -710,7 +710,7 @@ TEST(BuiltInMapWalk, ReportsProgressAtTheListedRecordStarts) {
   walk_map_stream(200, 200, 125, picture, log);
   std::vector<double> expected;
   for (const testing::LayoutProgress& u : updates) expected.push_back(u.value);
-  if (still_pending) {
+  if (still_pending || m.layout.pending.empty()) {
     EXPECT_EQ(log.values, expected);
   } else {
     // Filled positions move the later updates: only the outlines' are fixed.

@@ -1,6 +1,7 @@
 """REPORT.md: what the generator chose, and how the map meets its facts."""
 from collections import Counter
 
+import fill_check
 import grid
 import verify
 
@@ -53,10 +54,12 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
               f"19422); the farthest {farthest:.2f}.",
               f"- Coordinates one unit off the correctly rounded 13th digit: only the {exceptions} rows"
               " and points the layout names; every other value is correctly rounded.", ""]
-    unmet = verify.verify(B, stream) + list(unmet_runs)
+    fills, unmet_fills = fill_check.section(B.albedo)
+    unmet = verify.verify(B, stream) + list(unmet_runs) + unmet_fills
     lines += ["## Facts not met", ""]
     lines += [f"- {u}" for u in unmet] or ["None."]
     lines.append("")
+    lines += fills
     lines += list(extra)
     lines += ["## Records", "", "| start | pairs | ends on first | feature |", "|---|---|---|---|"]
     for r in recs:

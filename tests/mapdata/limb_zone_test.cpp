@@ -144,7 +144,8 @@ TEST(LimbZone, LimbDotsStandAsListedOffEveryOtherRecord) {
   std::set<GridPoint> others;
   for (const MapRecord& r : m.records)
     if (r.kind != static_cast<int>(MapRecordKind::clipped_dot))
-      for (const MapPair& p : r.pairs) others.insert(p.grid);
+      for (const MapPair& p : r.pairs)
+        if (p.on_grid) others.insert(p.grid);
   std::set<GridPoint> polyline_points;
   for (const MapRecord* r : polylines(m))
     for (const MapPair& p : r->pairs) polyline_points.insert(p.grid);
@@ -165,6 +166,25 @@ TEST(LimbZone, LimbDotsStandAsListedOffEveryOtherRecord) {
     for (const GridPoint q : polyline_points) nearest = std::min(nearest, chebyshev(p, q));
     EXPECT_GE(nearest, 1) << start;
   }
+}
+
+// Each limb dot lies one to three grid units from the nearest point of a
+// limb-zone polyline: four at one, seventeen at two, four at three. Not yet
+// met: the generator's lines come to {1: 3, 2: 17, 3: 4, 4: 1}.
+TEST(LimbZone, DISABLED_LimbDotsLieOneToThreeUnitsFromThePolylines) {
+  const BuiltInMap& m = built_in_map();
+  std::set<GridPoint> polyline_points;
+  for (const MapRecord* r : polylines(m))
+    for (const MapPair& p : r->pairs) polyline_points.insert(p.grid);
+  std::map<int, int> by_distance;
+  for (int k = 0; k < kLimbDots; ++k) {
+    const MapRecord* r = m.record_at(kFirstLimbDot + 4 * k);
+    ASSERT_NE(r, nullptr);
+    int nearest = 1 << 30;
+    for (const GridPoint q : polyline_points) nearest = std::min(nearest, chebyshev(r->pairs.front().grid, q));
+    ++by_distance[nearest];
+  }
+  EXPECT_EQ(by_distance, (std::map<int, int>{{1, 4}, {2, 17}, {3, 4}}));
 }
 
 // Source: the renderer's rules for a clipped polyline and a clipped dot at

@@ -203,6 +203,18 @@ def fit_closed(blob, m, allowed, must=(), steps=10):
     return None
 
 
+def ring_distance(d, points):
+    """Grid units (the larger coordinate difference) from d to the nearest of
+    points; 99 beyond eight."""
+    x, y = d
+    for r in range(0, 9):
+        for dx in range(-r, r + 1):
+            for dy in (-r, r) if abs(dx) != r else range(-r, r + 1):
+                if (x + dx, y + dy) in points:
+                    return r
+    return 99
+
+
 def largest_component(points):
     """The largest 8-connected part of a set of grid points."""
     left = set(points)
@@ -667,42 +679,53 @@ class LimbBuilder:
         return Counter(min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in pts)
                        for d in self.limb_dots)
 
-    def near_dots(self, rounds=80):
-        """Slides open lines by a point along their ends (one end given up, a
-        free neighbour of the other taken) while that brings the limb dots'
-        distances to their nearest polyline point nearer DOT_DISTANCES."""
+    def near_dots(self, rounds=120):
+        """Slides open lines by a point or two along their ends (one end given
+        up, a free neighbour of the other taken) while that brings the limb
+        dots' distances to their nearest polyline point nearer DOT_DISTANCES."""
         def off(h):
             return sum(abs(h.get(k, 0) - DOT_DISTANCES.get(k, 0)) for k in set(h) | set(DOT_DISTANCES))
         self.taken = {p for p in self.taken if p not in self.dot_ring}
         self.taken |= {p for arc in self.records.values() for p in arc}
         movable = sorted(s for s, c, cl in self.slots
-                         if s in self.records and not cl and c >= 2 and not self.constrained(s, c))
+                         if s in self.records and not cl and c >= 2 and not self.constrained(s, c)
+                         and all(max(abs(a[0] - b[0]), abs(a[1] - b[1])) == 1
+                                 for a, b in zip(self.records[s], self.records[s][1:])))
+        points = Counter(p for arc in self.records.values() for p in arc)
+        dist = {d: ring_distance(d, points) for d in self.limb_dots}
         for _ in range(rounds):
-            base = off(self.dot_histogram())
+            base = off(Counter(dist.values()))
             if base == 0:
                 return
             best = None
             for d in self.limb_dots:
                 for s in movable:
                     arc = self.records[s]
-                    if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in arc) > 5:
+                    if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in arc) > 6:
                         continue
-                    for new in self.slides(arc, d):
-                        old = self.records[s]
-                        self.records[s] = new
-                        score = off(self.dot_histogram())
-                        self.records[s] = old
-                        if score < base and (best is None or score < best[0]):
-                            best = (score, s, new)
+                    for new in self.slides(arc, d, depth=2):
+                        trial = points.copy()
+                        trial.subtract(arc)
+                        trial.update(new)
+                        trial = +trial
+                        near = [e for e in self.limb_dots
+                                if min(max(abs(e[0] - p[0]), abs(e[1] - p[1])) for p in arc + new) <= 8]
+                        h = dict(dist)
+                        for e in near:
+                            h[e] = ring_distance(e, trial)
+                        score = off(Counter(h.values()))
+                        if score < base and (best is None or (score, s) < best[:2]):
+                            best = (score, s, new, h, trial)
             if best is None:
                 return
-            score, s, new = best
+            score, s, new, dist, points = best
             self.taken.difference_update(self.records[s])
             self.records[s] = new
             self.taken.update(new)
 
-    def slides(self, arc, dot):
-        """The line moved by one point toward the dot at either end."""
+    def slides(self, arc, dot, depth=1):
+        """The line moved by one point (or by depth points, one at a time)
+        toward the dot at either end."""
         for end in (len(arc) - 1, 0):
             q0 = arc[end]
             rest = arc[1:] if end else arc[:-1]
@@ -714,8 +737,9 @@ class LimbBuilder:
                 ds = [grid.dist(p) for p in new]
                 if max(ds) - min(ds) <= MAX_ACROSS and self.centre_clear(new):
                     yield new
+                    if depth > 1:
+                        yield from self.slides(new, dot, depth - 1)
 
-    # -- steps of more than one grid unit ----------------------------------------
     def constrained(self, s, c):
         return (any((s, k) in self.fixed or (s, k) in self.rows for k in range(c))
                 or s in self.zero_lon or s in self.zero_lat or s in self.B.L.holds)

@@ -237,13 +237,11 @@ def largest_component(points):
 
 
 class Chain:
-    """A traced border: its points in order, cyclic or not, and its source."""
+    """A traced border: its points in order, a cycle, and its source."""
 
-    def __init__(self, points, source, cyclic=True):
+    def __init__(self, points, source):
         self.points = points
         self.source = source
-        self.cyclic = cyclic
-        self.angles = [limb_angle(p) for p in points]
 
 
 # -- the records' places ------------------------------------------------------------
@@ -477,7 +475,6 @@ class LimbBuilder:
                     yield Chain(cyc, best[1] + ("" if best[0] == 0 else " (a cell or two off)"))
 
     def candidates(self, s, c, closed):
-        t = self.target[s]
         pool = list(self.local_chains(s, c, closed))
         for ch in pool:
             n = len(ch.points)
@@ -502,7 +499,7 @@ class LimbBuilder:
                 if n < c:
                     continue
                 head = [self.fixed[(s, 0)]] if (s, 0) in self.fixed and self.fixed[(s, 0)] not in pts else []
-                for k0 in range(n if ch.cyclic else n - c + 1):
+                for k0 in range(n):
                     arc = head + [pts[(k0 + i) % n] for i in range(c - len(head))]
                     if any(max(abs(a[0] - b[0]), abs(a[1] - b[1])) != 1 for a, b in zip(arc, arc[1:])):
                         continue
@@ -674,11 +671,6 @@ class LimbBuilder:
         return failures
 
     # -- the limb dots' nearest polyline points -----------------------------------
-    def dot_histogram(self):
-        pts = {p for arc in self.records.values() for p in arc}
-        return Counter(min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in pts)
-                       for d in self.limb_dots)
-
     def near_dots(self, rounds=120):
         """Slides open lines by a point or two along their ends (one end given
         up, a free neighbour of the other taken) while that brings the limb

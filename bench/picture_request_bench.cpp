@@ -38,10 +38,7 @@ void BM_PictureRequest_BuiltInMap(benchmark::State& state) {
       julian_day(fields.year, fields.month, fields.day, fields.hour, fields.minute);
   for (auto _ : state) {
     MoonPictureGeometry geometry;
-    picture_disc(picture.ScaleWidth(), picture.ScaleHeight(), geometry.centre_x,
-                 geometry.centre_y, geometry.disc_radius);
-    picture.set_draw_mode(DrawMode::copy_pen);
-    picture.Cls();
+    set_up_picture(picture, geometry);
     RequestTimeScales time_scales;
     compute_moon_picture_geometry(fields, ut_julian_day, false, false, geometry, time_scales);
     geometry.star_pa = fields.pos_angle;

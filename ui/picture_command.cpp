@@ -14,6 +14,13 @@ void picture_disc(int width, int height, std::int16_t& centre_x, std::int16_t& c
   if (!nearest_int16(height / 2.0 - 50, disc_radius)) disc_radius = 0;
 }
 
+void set_up_picture(PictureSurface& picture, MoonPictureGeometry& geometry) {
+  picture_disc(picture.ScaleWidth(), picture.ScaleHeight(), geometry.centre_x, geometry.centre_y,
+               geometry.disc_radius);
+  picture.set_draw_mode(DrawMode::copy_pen);
+  picture.Cls();
+}
+
 void compute_request_geometry(const WindowServices& window, const PictureFieldValues& values,
                               double ut_julian_day, MoonPictureGeometry& geometry,
                               RequestTimeScales& time_scales) {
@@ -33,10 +40,7 @@ void make_moon_picture(WindowServices& window) {
   window.set_mouse_pointer(MousePointer::hourglass);
   PictureSurface& picture = window.picture();
   MoonPictureGeometry geometry;
-  picture_disc(picture.ScaleWidth(), picture.ScaleHeight(), geometry.centre_x,
-               geometry.centre_y, geometry.disc_radius);
-  picture.set_draw_mode(DrawMode::copy_pen);
-  picture.Cls();
+  set_up_picture(picture, geometry);
   window.refresh_picture();
 
   RequestTimeScales time_scales;

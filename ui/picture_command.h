@@ -7,6 +7,7 @@
 
 #include "ephemeris/moon_picture_geometry.h"
 #include "ephemeris/observing_geometry.h"
+#include "render/picture_surface.h"
 #include "ui/picture_inputs.h"
 #include "ui/window_services.h"
 
@@ -17,6 +18,11 @@ namespace selvarin {
 // 16 bits gives 0.
 void picture_disc(int width, int height, std::int16_t& centre_x, std::int16_t& centre_y,
                   std::int16_t& disc_radius);
+
+// The picture's set-up before the stages: the disc of the drawable into
+// geometry's centre and radius (picture_disc), copy mode, and the picture
+// cleared to black.
+void set_up_picture(PictureSurface& picture, MoonPictureGeometry& geometry);
 
 // The stages of a checked request: the geometry for the fields' values and
 // the hemisphere options opn_lon_E and opn_lat_S, with the star's position

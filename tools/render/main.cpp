@@ -86,10 +86,7 @@ bool draw_given_geometry(selvarin::tools::CommandLineWindow& window, const doubl
   if (!validate_picture_inputs(window, values, ut_julian_day)) return false;
   PictureSurface& picture = window.picture();
   MoonPictureGeometry geometry;
-  picture_disc(picture.ScaleWidth(), picture.ScaleHeight(), geometry.centre_x,
-               geometry.centre_y, geometry.disc_radius);
-  picture.set_draw_mode(DrawMode::copy_pen);
-  picture.Cls();
+  set_up_picture(picture, geometry);
   RequestTimeScales time_scales;
   compute_request_geometry(window, values, ut_julian_day, geometry, time_scales);
   geometry.lib_lon = given[0];

@@ -169,9 +169,8 @@ TEST(LimbZone, LimbDotsStandAsListedOffEveryOtherRecord) {
 }
 
 // Each limb dot lies one to three grid units from the nearest point of a
-// limb-zone polyline: four at one, seventeen at two, four at three. Not yet
-// met: the generator's lines come to {1: 3, 2: 17, 3: 4, 4: 1}.
-TEST(LimbZone, DISABLED_LimbDotsLieOneToThreeUnitsFromThePolylines) {
+// limb-zone polyline: four at one, seventeen at two, four at three.
+TEST(LimbZone, LimbDotsLieOneToThreeUnitsFromThePolylines) {
   const BuiltInMap& m = built_in_map();
   std::set<GridPoint> polyline_points;
   for (const MapRecord* r : polylines(m))

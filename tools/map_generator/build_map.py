@@ -183,12 +183,16 @@ class MapBuilder:
                 best = min(best, chains.seg_dev(a, b, p))
         return best
 
-    def relation(self, pts, outline=103):
+    def _inside_table(self, outline):
         rec = self.records[outline]
         if getattr(rec, "table", None) is None or rec.table_of is not rec.points:
             rec.table = grid.inside_table(rec.points, rec.lattice())
             rec.table_of = rec.points
-        ins = [v for v in (rec.table.get(p) for p in pts) if v is not None]
+        return rec.table
+
+    def relation(self, pts, outline=103):
+        table = self._inside_table(outline)
+        ins = [v for v in (table.get(p) for p in pts) if v is not None]
         if len(ins) < len(pts) and (all(ins) or not any(ins)):
             return "touch"
         if all(ins):
@@ -436,46 +440,104 @@ def candidate_chains(feature, fixed_pts, scales=SCALES, shifts=SHIFTS):
 
 def _place(self, rec, feats, relation=None, zero_free=False, zeros_at=None, scales=SCALES,
            shifts=SHIFTS, tols=(0.0, 1.0), limit=None, budget=80, must=frozenset(),
-           hold_pts=(), first_x=None, min_first_x=None):
+           hold_pts=(), first_x=None, min_first_x=None, rank=None):
+    """Draws rec along the first chain of the features that fits it: the
+    features in the given order, unshifted before shifted; with rank, the
+    unshifted chains of all of them, the lowest rank(feature, chain) first."""
     fixed = {k: p for (s, k), p in self.fixed.items() if s == rec.start}
     fixed_pts = list(fixed.values()) + list(hold_pts)
     need = rec.count - 1 if rec.closed else rec.count
     blocked_pts = self.occupied | (self.mare_lattice if relation not in ("across", "any") else set())
-    for shift_group in (shifts[:1], shifts[1:]):
-        for f in feats[:limit] if limit else feats:
-            for scale, shift, chain in candidate_chains(f, fixed_pts, scales, shift_group):
-                if len(chain) < need or len(chain) > 4 * rec.count + 10:
+
+    def usable(chain):
+        if len(chain) < need or len(chain) > 4 * rec.count + 10:
+            return False
+        return fixed_pts or not blocked_pts.intersection(chain)
+
+    def candidates():
+        for shift_group in (shifts[:1], shifts[1:]):
+            for f in feats[:limit] if limit else feats:
+                for scale, shift, chain in candidate_chains(f, fixed_pts, scales, shift_group):
+                    if len(chain) >= need and len(chain) <= 4 * rec.count + 10:
+                        yield f, scale, shift, chain
+
+    if rank is None:
+        found = candidates()
+    else:
+        found = [(f, scale, shift, chain) for f in (feats[:limit] if limit else feats)
+                 for scale, shift, chain in candidate_chains(f, fixed_pts, scales, shifts[:1])
+                 if usable(chain)]
+        found.sort(key=lambda c: rank(c[0], c[3]))
+    for f, scale, shift, chain in found:
+        budget -= 1
+        if budget < 0:
+            return False
+        if not usable(chain):
+            continue
+        for ch in (chain, chain[::-1]):
+            if 1 in fixed:
+                starts = [ch.index(fixed[1])]
+            elif first_x is not None:
+                starts = [i for i, p in enumerate(ch) if p[0] == first_x][:6]
+                if not starts:
                     continue
-                budget -= 1
-                if budget < 0:
-                    return False
-                if blocked_pts.intersection(chain) and not fixed_pts:
-                    continue
-                for ch in (chain, chain[::-1]):
-                    if 1 in fixed:
-                        starts = [ch.index(fixed[1])]
-                    elif first_x is not None:
-                        starts = [i for i, p in enumerate(ch) if p[0] == first_x][:6]
-                        if not starts:
-                            continue
-                    else:
-                        n = len(ch)
-                        starts = sorted({(i * n) // 4 for i in range(4)})
-                    pts = self.fit(rec, ch, tols=tols, zero_free=zero_free, zeros_at=zeros_at,
-                                   starts=starts, relation=relation, must=must,
-                                   first_x=first_x, min_first_x=min_first_x)
-                    if pts:
-                        rec.chain = ch
-                        rec.relation_wanted = relation
-                        self.accept(rec, pts, f"{f.name} ({f.code}, {f.diam:.0f} km)"
-                                    + ("" if scale == 1.0 else f", drawn at {scale:g} of its size")
-                                    + ("" if shift == (0, 0) else f", moved by {shift}"))
-                        self.pool.used.add(f.name)
-                        return True
+            else:
+                n = len(ch)
+                starts = sorted({(i * n) // 4 for i in range(4)})
+            pts = self.fit(rec, ch, tols=tols, zero_free=zero_free, zeros_at=zeros_at,
+                           starts=starts, relation=relation, must=must,
+                           first_x=first_x, min_first_x=min_first_x)
+            if pts:
+                rec.chain = ch
+                rec.relation_wanted = relation
+                self.accept(rec, pts, f"{f.name} ({f.code}, {f.diam:.0f} km)"
+                            + ("" if scale == 1.0 else f", drawn at {scale:g} of its size")
+                            + ("" if shift == (0, 0) else f", moved by {shift}"))
+                self.pool.used.add(f.name)
+                return True
     return False
 
 
 MapBuilder.place = _place
+
+
+def _dark_inside(self, chain):
+    """How many dark grid points (albedo below the maria's threshold) lie
+    strictly inside the closed chain: what a seedless outline in a filled
+    mare leaves white of the mare."""
+    import numpy as np
+    import maria
+    xs = np.array([p[0] for p in chain])
+    ys = np.array([p[1] for p in chain])
+    gy, gx = np.mgrid[ys.min():ys.max() + 1, xs.min():xs.max() + 1]
+    x1, y1 = xs[:, None, None], ys[:, None, None]
+    x2, y2 = np.roll(xs, -1)[:, None, None], np.roll(ys, -1)[:, None, None]
+    crosses = (y1 > gy) != (y2 > gy)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        xi = x1 + (gy - y1) * (x2 - x1) / np.where(y2 == y1, 1, y2 - y1)
+    inside = (np.count_nonzero(crosses & (xi > gx), axis=0) % 2) == 1
+    for x, y in chain:
+        inside[y - ys.min(), x - xs.min()] = False
+    return int(np.count_nonzero(inside & self.filled_dark()[gy + grid.R, gx + grid.R]))
+
+
+def _filled_dark(self):
+    """The dark grid points the mare borders' seeds fill: inside the border
+    of the connected maria or of Mare Crisium, albedo below the maria's
+    threshold."""
+    import numpy as np
+    import maria
+    if getattr(self, "_filled_dark_mask", None) is None:
+        inside = {p for o in (1, 103) for p, v in self._inside_table(o).items() if v}
+        dark = np.nan_to_num(self.albedo, nan=255.0) < maria.THRESHOLD
+        self._filled_dark_mask = dark & grid.points_to_mask(inside)
+    return self._filled_dark_mask
+
+
+MapBuilder.filled_dark = _filled_dark
+
+
+MapBuilder.dark_inside = _dark_inside
 
 
 def _place_seed_outlines(self):
@@ -556,13 +618,22 @@ def _place_free(self, starts, region_fn, relation_fn=None, limit=30):
         region = region_fn(s)
         feats = self.feats_for(rec, region)
         rel = relation_fn(rec) if relation_fn else None
-        ok = self.place(rec, feats[:limit], relation=rel, zero_free=False)
-        if not ok:
-            ok = self.place(rec, self.albedo_candidates(rec, region), relation=rel, zero_free=False,
-                            scales=(1.0,), shifts=((0, 0),), budget=80)
-        if not ok:
+        if not self.place_in_region(rec, feats[:limit], region, rel):
             failed.append(s)
     return failed
+
+
+def _place_in_region(self, rec, feats, region, relation):
+    """rec on a feature, or else on an albedo patch of the region: of those
+    that fit, the one that hides the least of a filled mare, then the first."""
+    rank = lambda f, ch: self.dark_inside(ch)
+    return (self.place(rec, feats, relation=relation, zero_free=False, rank=rank)
+            or self.place(rec, feats, relation=relation, zero_free=False)
+            or self.place(rec, self.albedo_candidates(rec, region), relation=relation, zero_free=False,
+                          scales=(1.0,), shifts=((0, 0),), budget=80, rank=rank))
+
+
+MapBuilder.place_in_region = _place_in_region
 
 
 MapBuilder.albedo_candidates = _albedo_candidates
@@ -727,15 +798,22 @@ def _place_sweep(self):
         else:
             first_x = None
         rec.relation_wanted = "crisium" if cls == "crisium" else want
-        ok = self.place(rec, cands[:25], relation=("crisium" if cls == "crisium" else want),
-                        first_x=first_x, min_first_x=-110)
+        # inside a mare, the brightest feature: its white inside hides the least of the mare
+        rank = (lambda f, ch: self.dark_inside(ch)) if cls in ("inside", "crisium") else None
+        ok = rank and self.place(rec, cands[:25], relation=("crisium" if cls == "crisium" else want),
+                                 first_x=first_x, min_first_x=-110, rank=rank)
+        ok = ok or self.place(rec, cands[:25], relation=("crisium" if cls == "crisium" else want),
+                              first_x=first_x, min_first_x=-110)
         if not ok:
             lo_x = -112 if cls == "crisium" else max(-112, int(target_x) - 25)
             hi_x = -95 if cls == "crisium" else min(lo_x + 55, 110)
             region = (s, s, grid.lonlat((lo_x, 0))[0], grid.lonlat((hi_x, 0))[0], -60, 65, "")
             cands = [c for c in self.albedo_candidates(rec, region, step=4)
                      if self.anchor_class((c.x, c.y)) == cls]
-            ok = self.place(rec, cands,
+            ok = rank and self.place(rec, cands, relation=("crisium" if cls == "crisium" else want),
+                                     first_x=first_x, min_first_x=-110, scales=(1.0,),
+                                     shifts=((0, 0),), budget=80, rank=rank)
+            ok = ok or self.place(rec, cands,
                             relation=("crisium" if cls == "crisium" else want), first_x=first_x,
                             min_first_x=-110, scales=(1.0,), shifts=((0, 0),), budget=80)
         if ok:

@@ -28,6 +28,7 @@ OUTERMOST, INNERMOST = (-118, 39), (-5, -112)
 CENTRE_CLEARANCE = 2.69             # grid units between outline and polyline centres
 MAX_ACROSS = 6.2                    # grid units a record may reach across the ring
 DOT_DISTANCES = {1: 4, 2: 17, 3: 4}  # limb dots by grid units to the nearest polyline point
+SLIDE_DEPTH = 2                     # points a line may slide along its ends toward a limb dot
 MAX_RETURNS = 21                    # returns of a long record to a point it passed (spurs)
 SCALES = [1.0] + [round(0.6 + 0.02 * i, 2) for i in range(51) if i != 20]
 DARK_LEVELS = tuple(range(66, 131, 4))  # albedo thresholds whose dark areas give edges
@@ -322,6 +323,8 @@ class LimbBuilder:
                 self.outline_centres.append(centre(pts))
         self.limb_dots = [L.grids[p] for p in range(DOTS_FIRST + 2, DOTS_LAST + 1, 4)]
         self.taken = set(outline_pts) | set(self.limb_dots) | {(x, y) for _, x, y, _ in L.seeds}
+        # the rooms the closed outlines keep for the strips and patches of single dots
+        self.taken |= {p for room in L.encloses.values() for p in room}
         self.fixed = {}      # (start, k) -> grid point, k from 0
         for s, c, cl in self.slots:
             for k in range(c):
@@ -695,7 +698,7 @@ class LimbBuilder:
                     arc = self.records[s]
                     if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in arc) > 6:
                         continue
-                    for new in self.slides(arc, d, depth=2):
+                    for new in self.slides(arc, d, depth=SLIDE_DEPTH):
                         trial = points.copy()
                         trial.subtract(arc)
                         trial.update(new)

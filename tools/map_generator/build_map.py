@@ -14,9 +14,14 @@ from record_plan import plan_records
 
 OUTLINE_END = 19422      # the last position of the closed outlines
 LIMB_RUN = (19423, 22740)  # the limb-zone polylines
+LIMB_DOTS = (22741, 22840)  # the limb dots
 LIMB_KEEP_OFF = 4.0        # grid units between an outline's mean point and a point they fix
 MAX_DIST = 123.249        # no outline point beyond this many grid units from the centre
 SEED_CLEARANCE = 1.2      # grid units between a seed and any line but its own outline's
+FAR = 112.1               # grid units from the centre where an outline point counts as far
+FAR_WEIGHT = 20           # dark grid points hidden worth as much as one far point
+NEAR_DOT = 7              # grid units (larger difference) from a limb dot to an outline point
+RANKED_FEATURES = 80      # features of a region looked at for the best fitting one
 
 
 class Record:
@@ -540,6 +545,35 @@ MapBuilder.filled_dark = _filled_dark
 MapBuilder.dark_inside = _dark_inside
 
 
+def _rank_for(self, rec):
+    """How little a chain suits rec: the pairs it would put far out by the
+    limb, where few outline points lie, then the mare it would hide. A chain
+    that brings an outline point near a dot that wants one and has none yet
+    counts in its favour."""
+    wanting = [(x, y) for x, y, lo, hi in self.L.near_outline if hi == NEAR_DOT]
+    placed = {p for s in self.placed for p in self.records[s].points}
+    unmet = [d for d in wanting if not any(_chebyshev(d, p) <= NEAR_DOT for p in placed)]
+
+    # where a range wants zero coordinates, chains across a grid axis let them be made
+    axes = [a for f, l, total, lon, lat in self._zero_ranges() if f <= rec.start <= l
+            for a, want in ((0, lon), (1, lat)) if want]
+
+    def rank(f, chain):
+        far = sum(1 for p in chain if grid.dist(p) >= FAR)
+        across = sum(1 for a in axes if any(p[a] == 0 for p in chain))
+        reach = sum(1 for d in unmet if any(_chebyshev(p, d) <= NEAR_DOT for p in chain))
+        return (FAR_WEIGHT * (round(far * rec.count / len(chain)) - 5 * reach - across)
+                + self.dark_inside(chain))
+    return rank
+
+
+def _chebyshev(p, q):
+    return max(abs(p[0] - q[0]), abs(p[1] - q[1]))
+
+
+MapBuilder.rank_for = _rank_for
+
+
 def _place_seed_outlines(self):
     for pos, x, y, o in self.L.seeds:
         rec = self.records[o]
@@ -618,17 +652,18 @@ def _place_free(self, starts, region_fn, relation_fn=None, limit=30):
         region = region_fn(s)
         feats = self.feats_for(rec, region)
         rel = relation_fn(rec) if relation_fn else None
-        if not self.place_in_region(rec, feats[:limit], region, rel):
+        if not self.place_in_region(rec, feats, region, rel, limit):
             failed.append(s)
     return failed
 
 
-def _place_in_region(self, rec, feats, region, relation):
+def _place_in_region(self, rec, feats, region, relation, limit):
     """rec on a feature, or else on an albedo patch of the region: of those
     that fit, the one that hides the least of a filled mare, then the first."""
-    rank = lambda f, ch: self.dark_inside(ch)
-    return (self.place(rec, feats, relation=relation, zero_free=False, rank=rank)
-            or self.place(rec, feats, relation=relation, zero_free=False)
+    rank = self.rank_for(rec)
+    return (self.place(rec, feats[:max(limit, RANKED_FEATURES)], relation=relation, zero_free=False,
+                       rank=rank)
+            or self.place(rec, feats[:limit], relation=relation, zero_free=False)
             or self.place(rec, self.albedo_candidates(rec, region), relation=relation, zero_free=False,
                           scales=(1.0,), shifts=((0, 0),), budget=80, rank=rank))
 

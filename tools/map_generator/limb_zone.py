@@ -29,6 +29,7 @@ CENTRE_CLEARANCE = 2.69             # grid units between outline and polyline ce
 MAX_ACROSS = 6.2                    # grid units a record may reach across the ring
 DOT_DISTANCES = {1: 4, 2: 17, 3: 4}  # limb dots by grid units to the nearest polyline point
 SLIDE_DEPTH = 2                     # points a line may slide along its ends toward a limb dot
+SLIDE_REACH = 6                     # grid units from a limb dot to the lines slid toward it
 MAX_RETURNS = 21                    # returns of a long record to a point it passed (spurs)
 SCALES = [1.0] + [round(0.6 + 0.02 * i, 2) for i in range(51) if i != 20]
 DARK_LEVELS = tuple(range(66, 131, 4))  # albedo thresholds whose dark areas give edges
@@ -677,9 +678,15 @@ class LimbBuilder:
     def near_dots(self, rounds=120):
         """Slides open lines by a point or two along their ends (one end given
         up, a free neighbour of the other taken) while that brings the limb
-        dots' distances to their nearest polyline point nearer DOT_DISTANCES."""
+        dots' distances to their nearest polyline point nearer DOT_DISTANCES,
+        the dots beyond the farthest of them first nearer to it."""
+        far = max(DOT_DISTANCES)
+
         def off(h):
-            return sum(abs(h.get(k, 0) - DOT_DISTANCES.get(k, 0)) for k in set(h) | set(DOT_DISTANCES))
+            # how far the distances are from the wanted ones, and how far the
+            # dots beyond the farthest wanted distance lie beyond it
+            return (sum(abs(h.get(k, 0) - DOT_DISTANCES.get(k, 0)) for k in set(h) | set(DOT_DISTANCES))
+                    + sum((k - far) * n for k, n in h.items() if k > far))
         self.taken = {p for p in self.taken if p not in self.dot_ring}
         self.taken |= {p for arc in self.records.values() for p in arc}
         movable = sorted(s for s, c, cl in self.slots
@@ -696,7 +703,7 @@ class LimbBuilder:
             for d in self.limb_dots:
                 for s in movable:
                     arc = self.records[s]
-                    if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in arc) > 6:
+                    if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in arc) > SLIDE_REACH:
                         continue
                     for new in self.slides(arc, d, depth=SLIDE_DEPTH):
                         trial = points.copy()

@@ -200,7 +200,9 @@ bool may_write(const std::filesystem::path& path) {
 // The temporary files of a save: "." + file name + "." + the six letters and
 // digits of mkstemp, as in ".Selvarin.ini.a8Kz0Q".
 std::string temp_file_prefix(const std::filesystem::path& file) {
-  return "." + file.filename().string() + ".";
+  std::string prefix = ".";
+  prefix += file.filename().string();
+  return prefix += ".";
 }
 constexpr std::size_t kTempSuffixLength = 6;
 

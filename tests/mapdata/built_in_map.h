@@ -52,7 +52,11 @@ struct GridPoint {
 };
 
 inline std::string text_of(GridPoint p) {
-  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+  std::string out = "(";
+  out += std::to_string(p.x);
+  out += ", ";
+  out += std::to_string(p.y);
+  return out += ")";
 }
 
 // One pair of the stream: the stored degrees and where they fall on the grid.

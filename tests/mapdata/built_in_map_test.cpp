@@ -636,6 +636,34 @@ TEST(BuiltInMap, FarthestOutlinePointNearTheLimb) {
   }
 }
 
+// How far out the closed outlines of each stretch reach. Not met yet: the
+// generator keeps every outline within 123.2 grid units and lets many run
+// nearer the limb than their stretch does (tools/map_generator/REPORT.md
+// counts the pairs beyond); enable the test once it keeps them within.
+TEST(BuiltInMap, DISABLED_OutlinesOfEachStretchKeepWithinTheirReach) {
+  const BuiltInMap& m = built_in_map();
+  ASSERT_FALSE(m.layout.outline_reaches.empty());
+  for (const testing::LayoutOutlineReach& r : m.layout.outline_reaches) {
+    const std::size_t dot = r.distance.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(r.distance.size() - dot - 1);
+    const double scale = std::pow(10.0, decimals);
+    const long long most = std::llround(read_double(r.distance) * scale);
+    int pairs = 0;
+    for (const MapRecord& rec : m.records) {
+      if (!rec.is_outline()) continue;
+      for (const MapPair& p : rec.pairs) {
+        if (p.position < r.first || p.position > r.last) continue;
+        ++pairs;
+        const std::string where = "pair at " + std::to_string(p.position) + ", grid point " + text_of(p.grid);
+        EXPECT_LE(std::llround(std::sqrt(static_cast<double>(distance_squared(p.grid))) * scale), most) << where;
+        EXPECT_TRUE(p.grid.x >= r.x_min && p.grid.x <= r.x_max) << where;
+        EXPECT_TRUE(p.grid.y >= r.y_min && p.grid.y <= r.y_max) << where;
+      }
+    }
+    EXPECT_GT(pairs, 0) << "outline_reach " << r.first << ".." << r.last;
+  }
+}
+
 TEST(BuiltInMap, MareBordersSpanTheirExtents) {
   const BuiltInMap& m = built_in_map();
   const auto hundredths = [](double v) { return std::llround(v * 100); };

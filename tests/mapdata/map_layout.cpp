@@ -222,6 +222,16 @@ std::string read_directive(const std::string& name, Tokens& t, MapLayout& layout
     f.last = t.number();
     f.distance = t.decimal();
     layout.farthest.push_back(f);
+  } else if (name == "outline_reach") {
+    LayoutOutlineReach r{};
+    r.first = t.number();
+    r.last = t.number();
+    r.distance = t.decimal();
+    r.x_min = t.number();
+    r.x_max = t.number();
+    r.y_min = t.number();
+    r.y_max = t.number();
+    layout.outline_reaches.push_back(r);
   } else if (name == "encloses") {
     layout.encloses.push_back(point_of(t));
   } else if (name == "near_outline") {

@@ -60,6 +60,14 @@ struct LayoutFarthest {
   std::int32_t first, last;
   std::string distance;
 };
+// outline_reach FIRST LAST D X_MIN X_MAX Y_MIN Y_MAX: the closed-outline pairs
+// stored in FIRST..LAST lie at most D grid units from the centre (as written),
+// at grid x X_MIN..X_MAX and y Y_MIN..Y_MAX.
+struct LayoutOutlineReach {
+  std::int32_t first, last;
+  std::string distance;
+  int x_min, x_max, y_min, y_max;
+};
 // extent START LON_MIN LON_MAX LAT_MIN LAT_MAX, degrees as written (to 0.01).
 struct LayoutExtent {
   std::int32_t start;
@@ -229,6 +237,7 @@ struct MapLayout {
   std::vector<LayoutRange> seedless;
   std::vector<LayoutTotal> far_points;
   std::vector<LayoutFarthest> farthest;
+  std::vector<LayoutOutlineReach> outline_reaches;
   std::vector<LayoutPointOf> encloses;
   std::vector<LayoutNearOutline> near_outline;
   std::vector<LayoutProgress> progress;

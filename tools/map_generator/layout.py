@@ -43,6 +43,7 @@ class Layout:
         self.seedless = []
         self.far_points = []
         self.farthest = []
+        self.outline_reach = []    # (first, last, distance text, x_min, x_max, y_min, y_max)
         self.encloses = defaultdict(list)
         self.near_outline = []     # (x, y, lo, hi)
         self.progress = []
@@ -129,6 +130,8 @@ class Layout:
                 self.far_points.append(tuple(int(t) for t in a))
             elif d == "farthest":
                 self.farthest.append((int(a[0]), int(a[1]), float(a[2])))
+            elif d == "outline_reach":
+                self.outline_reach.append((int(a[0]), int(a[1]), a[2]) + tuple(int(t) for t in a[3:7]))
             elif d == "encloses":
                 self.encloses[int(a[0])].append((int(a[1]), int(a[2])))
             elif d == "near_outline":

@@ -636,11 +636,8 @@ TEST(BuiltInMap, FarthestOutlinePointNearTheLimb) {
   }
 }
 
-// How far out the closed outlines of each stretch reach. Not met yet: the
-// generator keeps every outline within 123.2 grid units and lets many run
-// nearer the limb than their stretch does (tools/map_generator/REPORT.md
-// counts the pairs beyond); enable the test once it keeps them within.
-TEST(BuiltInMap, DISABLED_OutlinesOfEachStretchKeepWithinTheirReach) {
+// How far out the closed outlines of each stretch reach.
+TEST(BuiltInMap, OutlinesOfEachStretchKeepWithinTheirReach) {
   const BuiltInMap& m = built_in_map();
   ASSERT_FALSE(m.layout.outline_reaches.empty());
   for (const testing::LayoutOutlineReach& r : m.layout.outline_reaches) {

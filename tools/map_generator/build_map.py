@@ -17,7 +17,8 @@ LIMB_RUN = (19423, 22740)  # the limb-zone polylines
 LIMB_DOTS = (22741, 22840)  # the limb dots
 LIMB_KEEP_OFF = 4.0        # grid units between an outline's mean point and a point they fix
 MAX_DIST = 123.249        # no outline point beyond this many grid units from the centre
-SEED_CLEARANCE = 1.2      # grid units between a seed and any line but its own outline's
+SEED_CLEARANCE = 1.2      # grid units between a seed and any line
+OWN_SEED_CLEARANCE = 1.0  # ... of its own outline, where nothing farther holds it
 FAR = 112.1               # grid units from the centre where an outline point counts as far
 FAR_WEIGHT = 20           # dark grid points hidden worth as much as one far point
 NEAR_DOT = 7              # grid units (larger difference) from a limb dot to an outline point
@@ -61,6 +62,7 @@ class MapBuilder:
         self.seed_pts = {(x, y): (pos, o) for pos, x, y, o in layout.seeds}
         self.seed_outlines = {o for pos, x, y, o in layout.seeds}
         self.fixed = {}          # (start, k) -> grid point
+        self.own_seed_clearance = SEED_CLEARANCE
         self.whole = {}          # (start, k) -> 'lon' | 'lat' whole-number coordinates listed
         self._index_facts()
         self.occupied = set()    # lattice points of the records placed so far
@@ -124,11 +126,14 @@ class MapBuilder:
         forbid = self.forbidden | extra_forbid
 
         rows = {k: y for (s, k), y in self.rows.items() if s == rec.start}
+        reach = {k: self.reach_at(rec.pos(k)) for k in range(1, rec.count + 1)}
 
         def allowed(p, k):
             if k in fixed:
                 return p == fixed[k]
             if k in rows and p[1] != rows[k]:
+                return False
+            if not all(within(p) for within in reach[k]):
                 return False
             if rec.closed and k == rec.count and 1 in fixed:
                 return p == fixed[1]
@@ -149,6 +154,19 @@ class MapBuilder:
                 return zero_free
             return True
         return allowed
+
+    def reach_at(self, pos):
+        """Tests a grid point against how far out the outlines of the stretch
+        that stores a pair at pos reach."""
+        out = []
+        for f, l, d, x0, x1, y0, y1 in self.L.outline_reach:
+            if f <= pos <= l:
+                decimals = len(d.split(".")[1]) if "." in d else 0
+                most = round(float(d) * 10 ** decimals)
+                out.append(lambda p, most=most, decimals=decimals, box=(x0, x1, y0, y1):
+                           round(grid.dist(p) * 10 ** decimals) <= most
+                           and box[0] <= p[0] <= box[1] and box[2] <= p[1] <= box[3])
+        return out
 
     # -- seeds and placement --------------------------------------------------------
     MARE_LEVEL = (1, 103, 2857, 3749)
@@ -173,7 +191,7 @@ class MapBuilder:
                 continue
             if ins != (rec.start == o):
                 return False
-            if self._near_line(p, pts) < SEED_CLEARANCE:
+            if self._near_line(p, pts) < (self.own_seed_clearance if ins else SEED_CLEARANCE):
                 return False
         return True
 
@@ -585,13 +603,27 @@ def _place_seed_outlines(self):
         feats += [AlbedoPatch(f"albedo map: dark area of {name}", self.albedo, x, y, r)
                   for r in (6, 9, 12, 16)]
         side = "inside" if self.relation([(x, y)]) == "inside" else "outside"
-        if not (o >= 8015 and self.place(rec, feats, relation=side,
-                                         zero_free=self.zero_policy(o) == "counted")) and \
-                not self.place(rec, feats, relation="any", zero_free=self.zero_policy(o) == "counted"):
+        zero_free = self.zero_policy(o) == "counted"
+        wide = dict(budget=3000, tols=(0.0, 0.8, 1.2, 1.8, 2.5), scales=SCALES + (2.3, 2.6, 3.0))
+        more = [AlbedoPatch(f"albedo map: dark area of {name}", self.albedo, x, y, r, t)
+                for r in (5, 7, 10, 14) for t in (70, 92, 100, 110, 120)]
+        if not (o >= 8015 and self.place(rec, feats, relation=side, zero_free=zero_free)) and \
+                not self.place(rec, feats, relation="any", zero_free=zero_free) and \
+                not self._place_close_to_seed(rec, feats + more, zero_free, wide):
             raise RuntimeError(f"no feature holds the seed at {pos} in an outline of {rec.count} pairs")
 
 
+def _place_close_to_seed(self, rec, feats, zero_free, wide):
+    """An outline whose line may pass a grid unit from its own seed."""
+    self.own_seed_clearance = OWN_SEED_CLEARANCE
+    try:
+        return self.place(rec, feats, relation="any", zero_free=zero_free, **wide)
+    finally:
+        self.own_seed_clearance = SEED_CLEARANCE
+
+
 MapBuilder.place_seed_outlines = _place_seed_outlines
+MapBuilder._place_close_to_seed = _place_close_to_seed
 
 
 def _size_key(rec, f):
@@ -603,9 +635,11 @@ def _size_key(rec, f):
 
 def _feats_for(self, rec, region, extra=None):
     f, l, lo1, lo2, la1, la2, note = region
+    within = self.reach_at(rec.pos(1))
     cands = [ft for ft in self.pool.features if ft.code in ("AA", "SF")
              and ft.name not in self.pool.used
-             and lo1 <= ft.lon <= lo2 and la1 <= ft.lat <= la2]
+             and lo1 <= ft.lon <= lo2 and la1 <= ft.lat <= la2
+             and all(w((round(ft.gx), round(ft.gy))) for w in within)]
     cands.sort(key=lambda ft: (_size_key(rec, ft), ft.name))
     return cands
 
@@ -923,6 +957,8 @@ def _build(self):
     self.quota = {k: v for k, v in self.quota.items() if k == "across"}
     self.wide += self.place_free(self.wide, lambda s: (s, s, -80, 80, -75, 75, "the near side"),
                                  limit=120)
+    for s in self.wide:
+        self.place_anywhere(self.records[s])
     missing = [s for s in self.order if self.records[s].points is None]
     if missing:
         raise RuntimeError(f"records not placed: {missing}")
@@ -931,7 +967,19 @@ def _build(self):
     note("zero coordinates counted")
 
 
+def _place_anywhere(self, rec):
+    """The last resort: any feature of the near side that fits."""
+    if rec.points is not None:
+        return True
+    near_side = (rec.start, rec.start, -80, 80, -75, 75, "the near side")
+    return (self.place(rec, self.feats_for(rec, near_side)[:300], budget=20000,
+                       tols=(0.0, 0.8, 1.2, 1.8))
+            or self.place(rec, self.albedo_candidates(rec, near_side), scales=(1.0,),
+                          shifts=((0, 0),), budget=5000))
+
+
 MapBuilder.place_rooms = _place_rooms
+MapBuilder.place_anywhere = _place_anywhere
 MapBuilder.build = _build
 
 

@@ -327,6 +327,7 @@ class LimbBuilder:
         # the rooms the closed outlines keep for the strips and patches of single dots
         self.taken |= {p for room in L.encloses.values() for p in room}
         self.fixed = {}      # (start, k) -> grid point, k from 0
+        self.moved = {}      # start -> grid units a closed shape was moved toward a limb dot
         for s, c, cl in self.slots:
             for k in range(c):
                 if s + 2 + 2 * k in L.grids:
@@ -677,9 +678,10 @@ class LimbBuilder:
     # -- the limb dots' nearest polyline points -----------------------------------
     def near_dots(self, rounds=120):
         """Slides open lines by a point or two along their ends (one end given
-        up, a free neighbour of the other taken) while that brings the limb
-        dots' distances to their nearest polyline point nearer DOT_DISTANCES,
-        the dots beyond the farthest of them first nearer to it."""
+        up, a free neighbour of the other taken), and moves closed shapes by a
+        grid unit, while that brings the limb dots' distances to their nearest
+        polyline point nearer DOT_DISTANCES, the dots beyond the farthest of
+        them first nearer to it."""
         far = max(DOT_DISTANCES)
 
         def off(h):
@@ -690,9 +692,10 @@ class LimbBuilder:
         self.taken = {p for p in self.taken if p not in self.dot_ring}
         self.taken |= {p for arc in self.records.values() for p in arc}
         movable = sorted(s for s, c, cl in self.slots
-                         if s in self.records and not cl and c >= 2 and not self.constrained(s, c)
+                         if s in self.records and c >= 2 and not self.constrained(s, c)
                          and all(max(abs(a[0] - b[0]), abs(a[1] - b[1])) == 1
                                  for a, b in zip(self.records[s], self.records[s][1:])))
+        closed = {s for s, c, cl in self.slots if cl}
         points = Counter(p for arc in self.records.values() for p in arc)
         dist = {d: ring_distance(d, points) for d in self.limb_dots}
         for _ in range(rounds):
@@ -705,7 +708,8 @@ class LimbBuilder:
                     arc = self.records[s]
                     if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in arc) > SLIDE_REACH:
                         continue
-                    for new in self.slides(arc, d, depth=SLIDE_DEPTH):
+                    moves = self.shifts(arc) if s in closed else self.slides(arc, d, depth=SLIDE_DEPTH)
+                    for new in moves:
                         trial = points.copy()
                         trial.subtract(arc)
                         trial.update(new)
@@ -722,8 +726,22 @@ class LimbBuilder:
                 return
             score, s, new, dist, points = best
             self.taken.difference_update(self.records[s])
+            if s in closed:
+                d = (new[0][0] - self.records[s][0][0], new[0][1] - self.records[s][0][1])
+                self.moved[s] = tuple(a + b for a, b in zip(self.moved.get(s, (0, 0)), d))
             self.records[s] = new
             self.taken.update(new)
+
+    def shifts(self, ring):
+        """The closed shape moved by one grid unit in each of the eight directions."""
+        own = set(ring)
+        for dx, dy in chains.N8:
+            new = [(x + dx, y + dy) for x, y in ring]
+            if any((q in self.taken and q not in own) or not in_ring(q) or whole_point(q) for q in new):
+                continue
+            ds = [grid.dist(p) for p in new]
+            if max(ds) - min(ds) <= MAX_ACROSS and self.centre_clear(new):
+                yield new
 
     def slides(self, arc, dot, depth=1):
         """The line moved by one point (or by depth points, one at a time)
@@ -819,7 +837,8 @@ def build(B):
         if s not in LB.records:
             continue
         pts = LB.records[s]
-        out.append(RunRecord(s, 11, [B.enc.pair(*p) for p in pts], pts, LB.sources[s]))
+        source = LB.sources[s] + (f", moved by {LB.moved[s]}" if s in LB.moved else "")
+        out.append(RunRecord(s, 11, [B.enc.pair(*p) for p in pts], pts, source))
     for k, p in enumerate(LB.limb_dots):
         out.append(RunRecord(DOTS_FIRST + 4 * k, 55, [B.enc.pair(*p)], [p],
                              "a small crater by the limb"))

@@ -603,11 +603,8 @@ TEST(BuiltInMap, PointsNearOutlinesLieOffThem) {
 // Squared distance of a grid point from the disc centre, grid units squared.
 int distance_squared(GridPoint p) { return p.x * p.x + p.y * p.y; }
 
-// The generated map does not meet the layout's counts of outline points in
-// the limb ring yet (tools/map_generator/REPORT.md gives the counts reached);
-// run with --gtest_also_run_disabled_tests to see them, and enable the test
-// once the generator meets them.
-TEST(BuiltInMap, DISABLED_FarPointsNearTheLimb) {
+// The closed-outline points in the ring of the limb-zone polylines.
+TEST(BuiltInMap, FarPointsNearTheLimb) {
   const BuiltInMap& m = built_in_map();
   // 112.1 grid units: a point is far when 100 (x^2 + y^2) >= 1121^2.
   constexpr int kFarHundredths = 1121;

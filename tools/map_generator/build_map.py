@@ -20,6 +20,7 @@ MAX_DIST = 123.249        # no outline point beyond this many grid units from th
 SEED_CLEARANCE = 1.2      # grid units between a seed and any line
 OWN_SEED_CLEARANCE = 1.0  # ... of its own outline, where nothing farther holds it
 FAR = 112.1               # grid units from the centre where an outline point counts as far
+FAR_MOVE_SPAN = 3         # neighbouring pairs moved together across that circle
 FAR_WEIGHT = 20           # dark grid points hidden worth as much as one far point
 NEAR_DOT = 7              # grid units (larger difference) from a limb dot to an outline point
 RANKED_FEATURES = 80      # features of a region looked at for the best fitting one
@@ -964,6 +965,7 @@ def _build(self):
         raise RuntimeError(f"records not placed: {missing}")
     self.fix_zeros()
     self.fix_zeros2()
+    self.fix_far_points()
     note("zero coordinates counted")
 
 
@@ -978,6 +980,75 @@ def _place_anywhere(self, rec):
                           shifts=((0, 0),), budget=5000))
 
 
+def _fix_far_points(self):
+    """Brings the outline points FAR or more from the centre to the layout's
+    counts, the last range first and then the ranges before it: a pair moved
+    by one grid unit across that circle, where both its steps stay along a
+    grid row, column or diagonal and the outline keeps to every other rule."""
+    ranges = sorted(self.L.far_points, key=lambda t: -t[0])
+    done = []
+    for f, l, want in ranges:
+        inner = [r for r in done if f <= r[0] and r[1] <= l]
+        want -= sum(r[2] for r in inner)
+        starts = [s for s in self.order if f <= s <= l and not any(a <= s <= b for a, b, n in inner)]
+        for _ in range(200):
+            have = sum(1 for s in starts for p in self.records[s].points if grid.dist(p) >= FAR)
+            if have == want or not self._move_across_far(starts, outward=have < want):
+                break
+        done.append((f, l, want + sum(r[2] for r in inner)))
+
+
+def _move_across_far(self, starts, outward):
+    for s in starts:
+        rec = self.records[s]
+        if rec.start in self.MARE_LEVEL or self.constrained(rec) or rec.count < 3:
+            continue
+        for new in self._moves_across_far(rec, outward):
+            pts, source, chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
+            cls = self.relation(pts)
+            self.unplace(rec)
+            ok = self.valid(rec, new, rel) and self.relation(new) == cls
+            self.accept(rec, new if ok else pts, source)
+            rec.chain, rec.relation_wanted = chain, rel
+            if ok:
+                return True
+    return False
+
+
+def _moves_across_far(self, rec, outward):
+    """The record with one pair, or up to FAR_MOVE_SPAN neighbouring pairs
+    together, moved by one or two grid units across the FAR circle: every
+    step still along a grid row, column or diagonal of one to four units, the
+    closing line aside."""
+    pts = rec.points
+    n = rec.count
+    allowed = self.allowed_fn(rec)
+    loop = rec.closed  # the last pair repeats the first: they move together
+    spans = [(i, i + w) for w in range(FAR_MOVE_SPAN) for i in range(n - w - (1 if loop else 0))]
+    for i, j in spans:
+        moving = pts[i:j + 1]
+        if any((grid.dist(p) >= FAR) == outward or self.is_special(p) for p in moving):
+            continue
+        for dx, dy in [(m * ux, m * uy) for m in (1, 2) for ux, uy in chains.N8]:
+            new = list(pts)
+            for t in range(i, j + 1):
+                new[t] = (pts[t][0] + dx, pts[t][1] + dy)
+            if loop and i == 0:
+                new[-1] = new[0]
+            moved = new[i:j + 1]
+            if any((grid.dist(q) >= FAR) != outward or not allowed(q, t + 1)
+                   for t, q in zip(range(i, j + 1), moved)):
+                continue
+            steps = list(zip(new, new[1:]))
+            if any(not chains.octilinear(u, v) or max(abs(u[0] - v[0]), abs(u[1] - v[1])) > 4
+                   for u, v in steps):
+                continue
+            yield new
+
+
+MapBuilder.fix_far_points = _fix_far_points
+MapBuilder._move_across_far = _move_across_far
+MapBuilder._moves_across_far = _moves_across_far
 MapBuilder.place_rooms = _place_rooms
 MapBuilder.place_anywhere = _place_anywhere
 MapBuilder.build = _build

@@ -10,11 +10,11 @@ import grid
 import lunar_sources
 from encoding import Encoder
 from features import AlbedoPatch, FeaturePool, Octagon
+from layout import within_reach
 from record_plan import plan_records
 
 OUTLINE_END = 19422      # the last position of the closed outlines
 LIMB_RUN = (19423, 22740)  # the limb-zone polylines
-LIMB_DOTS = (22741, 22840)  # the limb dots
 LIMB_KEEP_OFF = 4.0        # grid units between an outline's mean point and a point they fix
 MAX_DIST = 123.249        # no outline point beyond this many grid units from the centre
 SEED_CLEARANCE = 1.2      # grid units between a seed and any line
@@ -134,7 +134,7 @@ class MapBuilder:
                 return p == fixed[k]
             if k in rows and p[1] != rows[k]:
                 return False
-            if not all(within(p) for within in reach[k]):
+            if not all(within_reach(r, p) for r in reach[k]):
                 return False
             if rec.closed and k == rec.count and 1 in fixed:
                 return p == fixed[1]
@@ -157,17 +157,8 @@ class MapBuilder:
         return allowed
 
     def reach_at(self, pos):
-        """Tests a grid point against how far out the outlines of the stretch
-        that stores a pair at pos reach."""
-        out = []
-        for f, l, d, x0, x1, y0, y1 in self.L.outline_reach:
-            if f <= pos <= l:
-                decimals = len(d.split(".")[1]) if "." in d else 0
-                most = round(float(d) * 10 ** decimals)
-                out.append(lambda p, most=most, decimals=decimals, box=(x0, x1, y0, y1):
-                           round(grid.dist(p) * 10 ** decimals) <= most
-                           and box[0] <= p[0] <= box[1] and box[2] <= p[1] <= box[3])
-        return out
+        """The outline_reach entries of the stretches that store a pair at pos."""
+        return [r for r in self.L.outline_reach if r[0] <= pos <= r[1]]
 
     # -- seeds and placement --------------------------------------------------------
     MARE_LEVEL = (1, 103, 2857, 3749)
@@ -473,16 +464,17 @@ def _place(self, rec, feats, relation=None, zero_free=False, zeros_at=None, scal
     need = rec.count - 1 if rec.closed else rec.count
     blocked_pts = self.occupied | (self.mare_lattice if relation not in ("across", "any") else set())
 
+    def fits_length(chain):
+        return need <= len(chain) <= 4 * rec.count + 10
+
     def usable(chain):
-        if len(chain) < need or len(chain) > 4 * rec.count + 10:
-            return False
-        return fixed_pts or not blocked_pts.intersection(chain)
+        return fits_length(chain) and (fixed_pts or not blocked_pts.intersection(chain))
 
     def candidates():
         for shift_group in (shifts[:1], shifts[1:]):
             for f in feats[:limit] if limit else feats:
                 for scale, shift, chain in candidate_chains(f, fixed_pts, scales, shift_group):
-                    if len(chain) >= need and len(chain) <= 4 * rec.count + 10:
+                    if fits_length(chain):
                         yield f, scale, shift, chain
 
     if rank is None:
@@ -530,7 +522,6 @@ def _dark_inside(self, chain):
     strictly inside the closed chain: what a seedless outline in a filled
     mare leaves white of the mare."""
     import numpy as np
-    import maria
     xs = np.array([p[0] for p in chain])
     ys = np.array([p[1] for p in chain])
     gy, gx = np.mgrid[ys.min():ys.max() + 1, xs.min():xs.max() + 1]
@@ -558,10 +549,8 @@ def _filled_dark(self):
     return self._filled_dark_mask
 
 
-MapBuilder.filled_dark = _filled_dark
-
-
 MapBuilder.dark_inside = _dark_inside
+MapBuilder.filled_dark = _filled_dark
 
 
 def _rank_for(self, rec):
@@ -640,7 +629,7 @@ def _feats_for(self, rec, region, extra=None):
     cands = [ft for ft in self.pool.features if ft.code in ("AA", "SF")
              and ft.name not in self.pool.used
              and lo1 <= ft.lon <= lo2 and la1 <= ft.lat <= la2
-             and all(w((round(ft.gx), round(ft.gy))) for w in within)]
+             and all(within_reach(r, (round(ft.gx), round(ft.gy))) for r in within)]
     cands.sort(key=lambda ft: (_size_key(rec, ft), ft.name))
     return cands
 
@@ -867,12 +856,13 @@ def _place_sweep(self):
             first_x = -110
         else:
             first_x = None
-        rec.relation_wanted = "crisium" if cls == "crisium" else want
+        rel = "crisium" if cls == "crisium" else want
+        rec.relation_wanted = rel
         # inside a mare, the brightest feature: its white inside hides the least of the mare
         rank = (lambda f, ch: self.dark_inside(ch)) if cls in ("inside", "crisium") else None
-        ok = rank and self.place(rec, cands[:25], relation=("crisium" if cls == "crisium" else want),
+        ok = rank and self.place(rec, cands[:25], relation=rel,
                                  first_x=first_x, min_first_x=-110, rank=rank)
-        ok = ok or self.place(rec, cands[:25], relation=("crisium" if cls == "crisium" else want),
+        ok = ok or self.place(rec, cands[:25], relation=rel,
                               first_x=first_x, min_first_x=-110)
         if not ok:
             lo_x = -112 if cls == "crisium" else max(-112, int(target_x) - 25)
@@ -880,11 +870,11 @@ def _place_sweep(self):
             region = (s, s, grid.lonlat((lo_x, 0))[0], grid.lonlat((hi_x, 0))[0], -60, 65, "")
             cands = [c for c in self.albedo_candidates(rec, region, step=4)
                      if self.anchor_class((c.x, c.y)) == cls]
-            ok = rank and self.place(rec, cands, relation=("crisium" if cls == "crisium" else want),
+            ok = rank and self.place(rec, cands, relation=rel,
                                      first_x=first_x, min_first_x=-110, scales=(1.0,),
                                      shifts=((0, 0),), budget=80, rank=rank)
             ok = ok or self.place(rec, cands,
-                            relation=("crisium" if cls == "crisium" else want), first_x=first_x,
+                            relation=rel, first_x=first_x,
                             min_first_x=-110, scales=(1.0,), shifts=((0, 0),), budget=80)
         if ok:
             last_x = max(last_x, rec.points[0][0])

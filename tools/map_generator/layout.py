@@ -1,5 +1,6 @@
 """Reads map_layout.txt, the facts of the map stream's layout."""
 from collections import defaultdict
+import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -18,6 +19,16 @@ def parse_counts(tokens):
         lo, _, hi = k.partition("-")
         out.append(((int(lo), int(hi or lo)), int(n)))
     return out
+
+
+def within_reach(reach, p):
+    """Whether grid point p keeps within an outline_reach entry: its distance
+    from the centre, rounded to as many decimals as the entry writes, at most
+    the entry's, and p inside its grid box."""
+    f, l, d, x0, x1, y0, y1 = reach
+    decimals = len(d.split(".")[1]) if "." in d else 0
+    return (round(math.hypot(p[0], p[1]) * 10 ** decimals) <= round(float(d) * 10 ** decimals)
+            and x0 <= p[0] <= x1 and y0 <= p[1] <= y1)
 
 
 class Layout:

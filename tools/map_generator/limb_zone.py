@@ -727,8 +727,8 @@ class LimbBuilder:
             score, s, new, dist, points = best
             self.taken.difference_update(self.records[s])
             if s in closed:
-                d = (new[0][0] - self.records[s][0][0], new[0][1] - self.records[s][0][1])
-                self.moved[s] = tuple(a + b for a, b in zip(self.moved.get(s, (0, 0)), d))
+                step = (new[0][0] - self.records[s][0][0], new[0][1] - self.records[s][0][1])
+                self.moved[s] = tuple(a + b for a, b in zip(self.moved.get(s, (0, 0)), step))
             self.records[s] = new
             self.taken.update(new)
 

@@ -3,6 +3,7 @@ import math
 from collections import Counter
 
 import grid
+from layout import within_reach
 
 
 def polygon_area(pts):
@@ -130,11 +131,10 @@ def verify(B, stream):
         got = sum(1 for r in recs if f <= r.start <= l for p in r.points if grid.dist(p) >= 112.1)
         if got != n:
             out.append(f"{got} far points in {f}..{l}, not {n}")
-    for f, l, d, x0, x1, y0, y1 in L.outline_reach:
-        decimals = len(d.split(".")[1]) if "." in d else 0
+    for reach in L.outline_reach:
+        f, l, d, x0, x1, y0, y1 = reach
         beyond = [p for r in recs for k, p in enumerate(r.points, start=1) if f <= r.pos(k) <= l
-                  and (round(grid.dist(p) * 10 ** decimals) > round(float(d) * 10 ** decimals)
-                       or not (x0 <= p[0] <= x1 and y0 <= p[1] <= y1))]
+                  and not within_reach(reach, p)]
         if beyond:
             out.append(f"{len(beyond)} closed-outline pairs stored in {f}..{l} lie beyond {d} grid units "
                        f"or outside x {x0}..{x1}, y {y0}..{y1}")

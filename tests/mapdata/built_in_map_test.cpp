@@ -528,7 +528,7 @@ void expect_relations(bool not_yet_met) {
 
 TEST(BuiltInMap, OutlinesLieTowardTheBigOnesAsListed) { expect_relations(false); }
 
-TEST(BuiltInMap, DISABLED_OutlinesOfTheSecondPartLieTowardTheBorderAsListed) {
+TEST(BuiltInMap, OutlinesOfTheSecondPartLieTowardTheBorderAsListed) {
   expect_relations(true);
 }
 

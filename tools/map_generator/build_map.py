@@ -724,8 +724,13 @@ def _place_partial(self):
             feats = self.pool.near(cx, cy, 12, codes=("AA", "SF", "AL", "LC"), dmin=8)
             feats += [AlbedoPatch("albedo map: dark area", self.albedo, int(round(cx)), int(round(cy)), r)
                       for r in (4, 7)]
-            ok = self.place(rec, feats, relation="any", zero_free=self.zero_policy(s) == "counted",
-                            must=frozenset(holds), hold_pts=holds)
+            zero_free = self.zero_policy(s) == "counted"
+            # on one side of the big border where the given pairs allow it
+            sides = {self.relation([p]) for p in pts} & {"inside", "outside"}
+            ok = len(sides) == 1 and self.place(rec, feats, relation=sides.pop(), zero_free=zero_free,
+                                                must=frozenset(holds), hold_pts=holds)
+            ok = ok or self.place(rec, feats, relation="any", zero_free=zero_free,
+                                  must=frozenset(holds), hold_pts=holds)
         if not ok:
             print("partial record not placed", s)
 

@@ -10,6 +10,7 @@ import lunar_sources
 import maria
 
 PLATO = 3457
+SEED_ROOM = 4   # grid units about another outline's seed kept on one side of the big border
 
 
 def mare_records(L, forbidden):
@@ -87,11 +88,16 @@ def mare_records(L, forbidden):
     masks[2857], masks[3749] = isl[2857], isl[3749]
     m2 = ndimage.binary_fill_holes(m2) & (grid.XS ** 2 + grid.YS ** 2 <= maria.OUTER ** 2)
     maria.settle_seeds(m2, seeds_of[103], [(x, y) for pos, x, y, o in L.seeds if o != 103])
+    extremes = list(zip(L.holds[103], (0, 0, 1, 1), (-1, 1, -1, 1)))
+    bounds = boxes[103].copy()
+    for p, key, sign in extremes:
+        bounds &= ~maria.beyond_extreme(p, key, sign)
+    maria.keep_room(m2, [(x, y) for pos, x, y, o in L.seeds if o >= 8015], SEED_ROOM, bounds)
     m2 = maria.largest(ndimage.binary_fill_holes(m2))
     for p in seeds_of[103]:
         maria.attach(m2, p)
         maria.settle_seeds(m2, [p], [])
-    for p, key, sign in zip(L.holds[103], (0, 0, 1, 1), (-1, 1, -1, 1)):
+    for p, key, sign in extremes:
         maria.force_extreme(m2, p, key, sign)
     maria.attach(m2, L.grids[105])
     masks[103] = m2

@@ -105,13 +105,18 @@ def attach(mask, p):
         set_pt(mask, r)
 
 
+def beyond_extreme(p, key, sign):
+    """The grid points as far as p, or farther, in longitude (key 0) or
+    latitude (key 1) toward sign."""
+    v = grid.lonlat(p)[key]
+    with np.errstate(invalid="ignore"):
+        return sign * (grid.LON if key == 0 else grid.LAT) >= sign * v - 1e-12
+
+
 def force_extreme(mask, p, key, sign):
     """Makes p the one point of the mask farthest in longitude (key 0) or
     latitude (key 1), toward sign."""
-    v = grid.lonlat(p)[key]
-    with np.errstate(invalid="ignore"):
-        beyond = sign * (grid.LON if key == 0 else grid.LAT) >= sign * v - 1e-12
-    mask &= ~beyond
+    mask &= ~beyond_extreme(p, key, sign)
     attach(mask, p)
     keep = component_at(mask, p)
     mask &= keep
@@ -132,6 +137,30 @@ def settle_seeds(mask, own, others, radius=2, inside=None):
         side = inside if inside is not None else sum(get_pt(mask, q) for q in d) * 2 > len(d)
         for q in d:
             set_pt(mask, q, side)
+
+
+def settled(mask):
+    return largest(ndimage.binary_fill_holes(mask))
+
+
+def keep_room(mask, seeds, radius, bounds):
+    """Gives each seed a disc of room on one side of the mask's border, so the
+    small outline about it need not cross that border: the side where most of
+    the disc lies, or outside where the disc passes the bounds of the mask.
+    A disc that would cut the mask or close off a bay of it (change it beyond
+    the disc itself) is left alone."""
+    for p in seeds:
+        disc = [(p[0] + dx, p[1] + dy) for dx in range(-radius, radius + 1)
+                for dy in range(-radius, radius + 1) if dx * dx + dy * dy <= radius * radius + 1]
+        inside = sum(get_pt(mask, q) for q in disc) * 2 > len(disc) and all(get_pt(bounds, q) for q in disc)
+        trial = mask.copy()
+        for q in disc:
+            set_pt(trial, q, inside)
+        beyond = settled(trial) != settled(mask)
+        for q in disc:
+            beyond[q[1] + grid.R, q[0] + grid.R] = False
+        if not beyond.any():
+            mask[:] = trial
 
 
 def clear_points(mask, forbidden, trace):

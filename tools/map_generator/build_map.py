@@ -347,7 +347,7 @@ class MapBuilder:
     def place_mare(self):
         import build_mare
         self.albedo = lunar_sources.sample_albedo(lunar_sources.load_albedo())
-        out, self.masks = build_mare.mare_records(self.L, self.mare_forbidden())
+        out, self.masks, self.mare_rooms = build_mare.mare_records(self.L, self.mare_forbidden())
         for s in [103, 1, 2857, 3749, 3299, 3353, 3417, 3479, 3565, 3635, 3851]:
             rec = self.records[s]
             rec.closed = True

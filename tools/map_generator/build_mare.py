@@ -14,7 +14,9 @@ SEED_ROOM = 4   # grid units about another outline's seed kept on one side of th
 
 
 def mare_records(L, forbidden):
-    """dict start -> list of grid points for the first twelve records."""
+    """dict start -> (border chain, points it must pass, first point) for the
+    first twelve records; their masks; and the seeds' discs of room that moved
+    the border of the connected maria."""
     alb = lunar_sources.sample_albedo(lunar_sources.load_albedo())
     dark = maria.dark_mask(alb)
     main = maria.largest(dark)
@@ -92,7 +94,7 @@ def mare_records(L, forbidden):
     bounds = boxes[103].copy()
     for p, key, sign in extremes:
         bounds &= ~maria.beyond_extreme(p, key, sign)
-    maria.keep_room(m2, [(x, y) for pos, x, y, o in L.seeds if o >= 8015], SEED_ROOM, bounds)
+    rooms = maria.keep_room(m2, [(x, y) for pos, x, y, o in L.seeds if o >= 8015], SEED_ROOM, bounds)
     m2 = maria.largest(ndimage.binary_fill_holes(m2))
     for p in seeds_of[103]:
         maria.attach(m2, p)
@@ -112,4 +114,4 @@ def mare_records(L, forbidden):
         chain = maria.clear_points(m, forbidden - must - {L.grids.get(s + 2)}, trace)
         first = L.grids.get(s + 2)
         out[s] = (chain, must, first)
-    return out, masks
+    return out, masks, rooms

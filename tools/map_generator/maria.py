@@ -148,7 +148,9 @@ def keep_room(mask, seeds, radius, bounds):
     small outline about it need not cross that border: the side where most of
     the disc lies, or outside where the disc passes the bounds of the mask.
     A disc that would cut the mask or close off a bay of it (change it beyond
-    the disc itself) is left alone."""
+    the disc itself) is left alone. Returns (seed, inside, cells changed) for
+    each disc that changed the mask."""
+    changed = []
     for p in seeds:
         disc = [(p[0] + dx, p[1] + dy) for dx in range(-radius, radius + 1)
                 for dy in range(-radius, radius + 1) if dx * dx + dy * dy <= radius * radius + 1]
@@ -159,8 +161,11 @@ def keep_room(mask, seeds, radius, bounds):
         beyond = settled(trial) != settled(mask)
         for q in disc:
             beyond[q[1] + grid.R, q[0] + grid.R] = False
-        if not beyond.any():
+        n = int((trial != mask).sum())
+        if n and not beyond.any():
             mask[:] = trial
+            changed.append((p, inside, n))
+    return changed
 
 
 def clear_points(mask, forbidden, trace):

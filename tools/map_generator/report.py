@@ -1,9 +1,16 @@
 """REPORT.md: what the generator chose, and how the map meets its facts."""
 from collections import Counter
 
+import build_mare
 import fill_check
 import grid
 import verify
+
+
+def _rooms(B):
+    pos_of = {(x, y): pos for pos, x, y, o in B.L.seeds}
+    return ", ".join(f"{pos_of[p]} ({'taken in' if inside else 'left out'}, {n} cells)"
+                     for p, inside, n in B.mare_rooms)
 
 
 def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
@@ -25,6 +32,12 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
               "  mare areas are the parts of the mask inside their extents, kept one cell apart from",
               "  each other and from the connected maria; the islands are the bright areas inside the",
               "  connected maria, ringed by mare cells where the mask leaves them open.",
+              f"- The border of the connected maria keeps a disc of {build_mare.SEED_ROOM} grid units about each seed",
+              "  of an outline from 8015 on wholly on one side, so that outline need not cross it: the",
+              "  side where most of the disc lies, or outside where the disc passes the border's",
+              "  extreme points; a disc that would cut the maria or close off a bay stays as the",
+              "  albedo map has it. It moved the border about the seeds at:",
+              "  " + _rooms(B) + ".",
               "- A seed's outline is the named feature that holds the seed (the nearest crater, lacus",
               "  or mare whose extent covers it), or, where none does, the dark patch of the albedo",
               "  map about the seed.",

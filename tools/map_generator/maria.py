@@ -122,18 +122,21 @@ def force_extreme(mask, p, key, sign):
     mask &= keep
 
 
+def disc(p, radius):
+    """The grid points about p within radius (and a little more)."""
+    return [(p[0] + dx, p[1] + dy) for dx in range(-radius, radius + 1)
+            for dy in range(-radius, radius + 1) if dx * dx + dy * dy <= radius * radius + 1]
+
+
 def settle_seeds(mask, own, others, radius=2, inside=None):
     """Keeps every seed well inside or well outside the mask: the seeds of the
     mask's own outline with their surroundings inside it, any other seed with
     its surroundings wholly on the side where most of them lie."""
-    def disc(p):
-        return [(p[0] + dx, p[1] + dy) for dx in range(-radius, radius + 1)
-                for dy in range(-radius, radius + 1) if dx * dx + dy * dy <= radius * radius + 1]
     for p in own:
-        for q in disc(p):
+        for q in disc(p, radius):
             set_pt(mask, q)
     for p in others:
-        d = disc(p)
+        d = disc(p, radius)
         side = inside if inside is not None else sum(get_pt(mask, q) for q in d) * 2 > len(d)
         for q in d:
             set_pt(mask, q, side)
@@ -152,14 +155,13 @@ def keep_room(mask, seeds, radius, bounds):
     each disc that changed the mask."""
     changed = []
     for p in seeds:
-        disc = [(p[0] + dx, p[1] + dy) for dx in range(-radius, radius + 1)
-                for dy in range(-radius, radius + 1) if dx * dx + dy * dy <= radius * radius + 1]
-        inside = sum(get_pt(mask, q) for q in disc) * 2 > len(disc) and all(get_pt(bounds, q) for q in disc)
+        d = disc(p, radius)
+        inside = sum(get_pt(mask, q) for q in d) * 2 > len(d) and all(get_pt(bounds, q) for q in d)
         trial = mask.copy()
-        for q in disc:
+        for q in d:
             set_pt(trial, q, inside)
         beyond = settled(trial) != settled(mask)
-        for q in disc:
+        for q in d:
             beyond[q[1] + grid.R, q[0] + grid.R] = False
         n = int((trial != mask).sum())
         if n and not beyond.any():

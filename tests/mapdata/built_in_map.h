@@ -193,6 +193,12 @@ inline std::string pos_text(std::int32_t position) { return "position " + std::t
 
 inline double read_double(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
+// How many decimals a number is written with: 2 for "117.25", 0 for "116".
+inline int decimals_written(const std::string& text) {
+  const std::size_t dot = text.find('.');
+  return dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+}
+
 // ---------------------------------------------------------------------------
 // Plane geometry on whole numbers, exact.
 

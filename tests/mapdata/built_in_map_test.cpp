@@ -638,9 +638,7 @@ TEST(BuiltInMap, OutlinesOfEachStretchKeepWithinTheirReach) {
   const BuiltInMap& m = built_in_map();
   ASSERT_FALSE(m.layout.outline_reaches.empty());
   for (const testing::LayoutOutlineReach& r : m.layout.outline_reaches) {
-    const std::size_t dot = r.distance.find('.');
-    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(r.distance.size() - dot - 1);
-    const double scale = std::pow(10.0, decimals);
+    const double scale = std::pow(10.0, decimals_written(r.distance));
     const long long most = std::llround(read_double(r.distance) * scale);
     int pairs = 0;
     for (const MapRecord& rec : m.records) {

@@ -92,9 +92,7 @@ const ZoneRun& zone_run() {
 // value rounded to the decimals of text equals text (the layout writes its
 // degrees to the digits the description prints).
 bool rounds_to(long double value, const std::string& text) {
-  const std::size_t dot = text.find('.');
-  const int places = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
-  const long double scale = std::pow(10.0L, places);
+  const long double scale = std::pow(10.0L, decimals_written(text));
   return std::llround(value * scale) == std::llround(static_cast<long double>(read_double(text)) * scale);
 }
 

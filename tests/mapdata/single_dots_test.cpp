@@ -70,9 +70,7 @@ int chebyshev(GridPoint a, GridPoint b) { return std::max(std::abs(a.x - b.x), s
 
 // value rounds to the bound as written, to as many decimals.
 double rounded_as(double value, const std::string& written) {
-  const std::size_t dot = written.find('.');
-  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(written.size() - dot - 1);
-  const double scale = std::pow(10.0, decimals);
+  const double scale = std::pow(10.0, decimals_written(written));
   return std::round(value * scale) / scale;
 }
 

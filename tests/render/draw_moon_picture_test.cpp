@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "ephemeris/angles.h"
 #include "render/map_record_handlers.h"
 #include "render/star_marker.h"
 #include "render_test_support.h"
@@ -57,7 +56,41 @@ TEST(DrawMoonPicture, TurnsPositionAnglesForNorthUp) {
     EXPECT_EQ(g.axis_pa, c.axis_pa) << c.name;
     EXPECT_EQ(g.bright_limb_pa, c.bright_limb_pa) << c.name;
     EXPECT_EQ(g.star_pa, c.star_pa) << c.name;
-    EXPECT_EQ(view_rotation.sR, std::sin(deg_to_rad(c.axis_pa))) << c.name;
+  }
+}
+
+// Source: the view rotation and the projection, x = floor(cx + R X + 0.5).
+// At axis angle 90 lunar north points to the screen offset (1, 0) south up
+// and (-1, 0) north up (axis angle 270): the point (0, 60) lies at
+// X = +-sin 60 = +-0.866, so R = 10 about (20, 20) puts it at (29, 20) and
+// (11, 20). The point (-lib_lon, lib_lat) faces the viewer at the centre: a
+// libration of the wrong sign would put (-30, 0) at X = sin(-60) (11, 20)
+// and (0, 30) at Y = sin 60 (20, 29).
+TEST(DrawMoonPicture, TurnsTheMapByTheAxisAngleAndTheLibration) {
+  testing::MapStreamGuard guard;
+  struct Case {
+    const char* name;
+    double lon, lat;  // the one plain dot of the stream, degrees
+    double lib_lon, lib_lat, axis_pa;
+    bool north_up;
+    int x, y;  // its pixel
+  };
+  const Case cases[] = {
+      {"axis 90 south up", 0, 60, 0, 0, 90, false, 29, 20},
+      {"axis 90 north up", 0, 60, 0, 0, 90, true, 11, 20},
+      {"lib_lon 30", -30, 0, 30, 0, 0, false, 20, 20},
+      {"lib_lat 30", 0, 30, 0, 30, 0, false, 20, 20},
+  };
+  for (const Case& c : cases) {
+    testing::load_test_stream({88, 1, c.lon, c.lat});
+    MoonPictureGeometry g = small_geometry();
+    g.lib_lon = c.lib_lon;
+    g.lib_lat = c.lib_lat;
+    g.axis_pa = c.axis_pa;
+    testing::RenderTarget target = testing::render_target(c.north_up, 41, 41);
+    draw_moon_picture(g, target.orientation, target.picture(), target);
+    EXPECT_EQ(testing::pixels_of_colour(target.picture(), kMapGrey), (testing::PixelSet{{c.x, c.y}}))
+        << c.name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "ephemeris/libration_tables.h"
 #include "render/map_record_handlers.h"
 #include "render/picture_surface.h"
+#include "render/star_marker.h"
 #include "render/render_test_support.h"
 #include "support/fake_window.h"
 
@@ -111,6 +112,35 @@ TEST(MakeMoonPicture, FailedRequestShowsItsMessageAndLeavesTheWindowAsItWas) {
     EXPECT_EQ(window.log, (std::vector<std::string>{
                               "message", "focus " + std::to_string(static_cast<int>(c.focus))}))
         << where;
+  }
+}
+
+// The typed position angle reaches the marker. In the 329-pixel box (centre
+// 164, radius 114) the marker's centre lies at floor(164 + 114 sin theta +
+// 0.5), floor(164 + 114 cos theta + 0.5), theta the typed angle south up and
+// 180 more north up: 90 gives (278, 164) and (50, 164); 30 gives
+// (164 + 57, 164 + 98.73) and (164 - 57, 164 - 98.73); 359 south up
+// (164 - 1.99, 164 + 113.98). Only the marker is yellow.
+TEST(MakeMoonPicture, PutsTheMarkerAtTheTypedPositionAngle) {
+  struct Case {
+    const char* pos_angle;
+    bool north_up;
+    int x, y;  // the marker's centre
+  };
+  const Case cases[] = {
+      {"90", false, 278, 164}, {"90", true, 50, 164},   {"30", false, 221, 263},
+      {"30", true, 107, 65},   {"359", false, 162, 278},
+  };
+  for (const Case& c : cases) {
+    FakeWindow window = ready_window();
+    window.set_field(inp_pos_angle, c.pos_angle);
+    window.select(OptionButton::opt_south, !c.north_up);
+    window.select(OptionButton::opt_north, c.north_up);
+    make_moon_picture(window);
+    testing::PixelSet expected;
+    for (const PixelOffset& p : kStarMarker) expected.insert({c.x + p.dx, c.y + p.dy});
+    EXPECT_EQ(testing::pixels_of_colour(window.picture(), kStarYellow), expected)
+        << c.pos_angle << (c.north_up ? " north up" : " south up");
   }
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#include "mapdata/map_stream_digests.h"
 
 namespace selvarin {
 namespace {
@@ -50,6 +54,35 @@ TEST(LoadMapStream, EachLoaderWritesOnlyItsBlock) {
       const bool inside = position >= c.first && position <= c.last;
       ASSERT_EQ(std::isnan(map_stream[position]), !inside) << c.name << " at " << position;
     }
+  }
+  map_stream.fill(0.0);
+}
+
+// FNV-1a (64 bits) of one loader block of map_stream as it stands: each
+// position's double, least significant byte first, in position order, as
+// the map generator computes it for map_stream_digests.h.
+std::uint64_t block_digest(int block) {
+  constexpr std::uint64_t kOffsetBasis = 0xCBF29CE484222325;
+  constexpr std::uint64_t kPrime = 0x100000001B3;
+  std::uint64_t h = kOffsetBasis;
+  for (std::int32_t position = map_block_first(block); position <= map_block_last(block);
+       ++position) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(map_stream[position]);
+    for (int byte = 0; byte < 8; ++byte) h = (h ^ ((bits >> (8 * byte)) & 0xFF)) * kPrime;
+  }
+  return h;
+}
+
+// The layout leaves most of the map's values free; the generator's output is
+// their oracle. The loaders must fill the stream the generator wrote: a
+// loader edited by hand differs from the digests written beside it.
+TEST(LoadMapStream, FillsEachBlockAsTheGeneratorWroteIt) {
+  load_map_stream();
+  for (int block = 1; block <= kMapLoaderCount; ++block) {
+    EXPECT_EQ(block_digest(block), kMapBlockDigests[block - 1])
+        << "positions " << map_block_first(block) << " to " << map_block_last(block)
+        << " differ from the generator's output; rerun tools/map_generator/generate.py "
+           "instead of editing the loader";
   }
   map_stream.fill(0.0);
 }

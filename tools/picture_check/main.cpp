@@ -1,22 +1,32 @@
 // selvarin_picture_check write DIR | compare DIR [CASE_FILTER]
 //
 // Draws every picture of a fixed set (librations 0 and +-7 / +-6.5 degrees,
-// axis angles 0 and 20 degrees, illuminated fractions 0 to 1 on both sides of
+// and one far beyond the Moon's that puts limb dots behind the limb; axis
+// angles 0 and 20 degrees, illuminated fractions 0 to 1 on both sides of
 // 0.75, the umbra, north and south up, drawable sizes from 1 x 1 to
 // 2000 x 2000 including discs cut by the picture's edges) with the built-in
 // map, as the picture command does after clearing the picture.
-//   write:   stores each picture and the surface's drawing state in DIR.
+//   write:   stores each picture and the surface's drawing state in DIR,
+//            making the folder first when it is missing.
 //   compare: draws them again and reports, per picture, the pixels that
 //            differ from the stored ones (count and first pixel) and any
-//            change of the drawing state; exit status 1 when any differs.
-// A CASE_FILTER draws only the pictures whose name contains it.
+//            change of the drawing state.
+// A CASE_FILTER draws only the pictures whose name contains it. The last
+// line says what was done ("70 pictures written to DIR", "70 pictures
+// compared with DIR, 0 differ") or why nothing or not all was.
+// Exit status: 0 when done and no picture differs; 1 when a picture differs,
+// has none stored, or cannot be written; 2 for a refused command line, a
+// DIR that is no folder (compare) or cannot be made one (write), or a
+// CASE_FILTER that no picture's name contains.
 //
 // Run "write" with the code before a change and "compare" after it.
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ephemeris/moon_picture_geometry.h"
@@ -45,7 +55,11 @@ struct Orientation {
 };
 
 // The umbra cases share one shadow: the Moon 0.3 degrees from its centre,
-// 15.5' in semidiameter, an umbra of 42'.
+// 15.5' in semidiameter, an umbra of 42'. The Moon's libration stays within
+// about 8 degrees, which leaves every limb dot in view; "limb_dots_hidden"
+// turns the globe by (-20, -15) instead: nine of the limb dots lie behind
+// the limb, up to 11 degrees, and some of them would show inside the disc if
+// drawn without their depth test.
 constexpr Orientation kOrientations[] = {
     {0, 0, 0, 0.5, 90, false, false, "zero_half"},
     {7, 6.5, 20, 0.15, 250, false, false, "crescent_plus"},
@@ -56,6 +70,7 @@ constexpr Orientation kOrientations[] = {
     {3.2, -1.4, 341.7, 0.7499, 300, true, false, "dim_edge_north"},
     {-4.1, 2.2, 20, 0.98, 45, false, true, "umbra_south"},
     {-4.1, 2.2, 20, 0.3, 160, true, true, "umbra_north_crescent"},
+    {-20, -15, 20, 1.0, 90, false, false, "limb_dots_hidden"},
 };
 
 struct Size {
@@ -110,16 +125,37 @@ Picture draw(const Orientation& o, const Size& s) {
   return p;
 }
 
-bool store(const std::string& path, const Picture& p) {
-  std::ofstream out(path, std::ios::binary);
+// A stored picture is a regular file; anything else at its path (a folder,
+// a FIFO, a device) is neither read nor written.
+bool is_regular_or_missing(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  return status.type() == std::filesystem::file_type::not_found ||
+         status.type() == std::filesystem::file_type::regular;
+}
+
+std::uintmax_t stored_size(const Picture& p) {
+  return p.state.size() * sizeof(std::uint32_t) + p.pixels.size() * sizeof(Rgb);
+}
+
+bool store(const std::filesystem::path& path, const Picture& p) {
+  if (!is_regular_or_missing(path)) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(p.state.data()),
             static_cast<std::streamsize>(p.state.size() * sizeof(std::uint32_t)));
   out.write(reinterpret_cast<const char*>(p.pixels.data()),
             static_cast<std::streamsize>(p.pixels.size() * sizeof(Rgb)));
+  out.close();
   return static_cast<bool>(out);
 }
 
-bool load(const std::string& path, const Picture& like, Picture& p) {
+// The picture stored at path for a picture like "like": a regular file of
+// exactly its size, else false.
+bool load(const std::filesystem::path& path, const Picture& like, Picture& p) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error) ||
+      std::filesystem::file_size(path, error) != stored_size(like) || error)
+    return false;
   std::ifstream in(path, std::ios::binary);
   p.state.resize(like.state.size());
   p.pixels.resize(like.pixels.size());
@@ -135,6 +171,111 @@ int usage() {
   return 2;
 }
 
+std::string pictures(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " picture" : " pictures");
+}
+
+struct Case {
+  const Orientation* orientation;
+  const Size* size;
+  std::string name;
+};
+
+// The pictures whose name contains filter, in the order of the two tables.
+std::vector<Case> cases_matching(const std::string& filter) {
+  std::vector<Case> out;
+  for (const Orientation& o : kOrientations) {
+    for (const Size& s : kSizes) {
+      std::string name =
+          std::string(o.name) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height);
+      if (name.find(filter) != std::string::npos) out.push_back({&o, &s, std::move(name)});
+    }
+  }
+  return out;
+}
+
+// The folder DIR for "write": made when missing. False, with the reason,
+// when it is something else or cannot be made.
+bool folder_to_write(const std::filesystem::path& dir, std::string& reason) {
+  std::error_code error;
+  if (std::filesystem::is_directory(dir, error)) return true;
+  if (std::filesystem::exists(std::filesystem::symlink_status(dir, error))) {
+    reason = "is not a folder";
+    return false;
+  }
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    reason = "cannot be made: " + error.message();
+    return false;
+  }
+  return true;
+}
+
+int write_pictures(const std::vector<Case>& cases, const std::string& dir) {
+  std::string reason;
+  if (!folder_to_write(dir, reason)) {
+    std::fprintf(stderr, "%s %s; nothing written\n", dir.c_str(), reason.c_str());
+    return 2;
+  }
+  std::size_t written = 0;
+  for (const Case& c : cases) {
+    const std::filesystem::path path = std::filesystem::path(dir) / (c.name + ".raw");
+    if (!store(path, draw(*c.orientation, *c.size))) {
+      std::fprintf(stderr, "cannot write %s; %zu of %s written to %s\n", path.c_str(), written,
+                   pictures(cases.size()).c_str(), dir.c_str());
+      return 1;
+    }
+    ++written;
+  }
+  std::printf("%s written to %s\n", pictures(written).c_str(), dir.c_str());
+  return 0;
+}
+
+int compare_pictures(const std::vector<Case>& cases, const std::string& dir) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(dir, error)) {
+    std::fprintf(stderr, "%s is not a folder; nothing compared\n", dir.c_str());
+    return 2;
+  }
+  std::size_t differing = 0, missing = 0;
+  for (const Case& c : cases) {
+    const Size& s = *c.size;
+    const Picture p = draw(*c.orientation, s);
+    Picture stored;
+    if (!load(std::filesystem::path(dir) / (c.name + ".raw"), p, stored)) {
+      std::printf("%s: no stored picture of this size\n", c.name.c_str());
+      ++differing;
+      ++missing;
+      continue;
+    }
+    std::size_t count = 0, first = 0;
+    for (std::size_t i = p.pixels.size(); i-- > 0;) {
+      if (p.pixels[i] != stored.pixels[i]) {
+        ++count;
+        first = i;
+      }
+    }
+    const bool state_differs = p.state != stored.state;
+    if (count > 0 || state_differs) {
+      ++differing;
+      std::printf("%s: %zu pixels differ", c.name.c_str(), count);
+      if (count > 0) {
+        std::printf(", first (%zu, %zu): 0x%06X, stored 0x%06X",
+                    first % static_cast<std::size_t>(s.width),
+                    first / static_cast<std::size_t>(s.width), p.pixels[first],
+                    stored.pixels[first]);
+      }
+      if (state_differs) std::printf("; drawing state differs");
+      std::printf("\n");
+    }
+  }
+  std::printf("%s compared with %s, %zu differ", pictures(cases.size()).c_str(), dir.c_str(),
+              differing);
+  if (missing > 0) std::printf(" (%zu of them not stored)", missing);
+  std::printf("\n");
+  return differing > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,52 +283,16 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1], dir = argv[2];
   const std::string filter = argc == 4 ? argv[3] : "";
   if (mode != "write" && mode != "compare") return usage();
-  load_map_stream();
-  int pictures = 0, differing = 0;
-  for (const Orientation& o : kOrientations) {
-    for (const Size& s : kSizes) {
-      const std::string name =
-          std::string(o.name) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height);
-      if (name.find(filter) == std::string::npos) continue;
-      const std::string path = dir + "/" + name + ".raw";
-      const Picture p = draw(o, s);
-      ++pictures;
-      if (mode == "write") {
-        if (!store(path, p)) {
-          std::fprintf(stderr, "cannot write %s\n", path.c_str());
-          return 1;
-        }
-        continue;
-      }
-      Picture stored;
-      if (!load(path, p, stored)) {
-        std::printf("%s: no stored picture of this size\n", name.c_str());
-        ++differing;
-        continue;
-      }
-      std::size_t count = 0, first = 0;
-      for (std::size_t i = p.pixels.size(); i-- > 0;) {
-        if (p.pixels[i] != stored.pixels[i]) {
-          ++count;
-          first = i;
-        }
-      }
-      const bool state_differs = p.state != stored.state;
-      if (count > 0 || state_differs) {
-        ++differing;
-        std::printf("%s: %zu pixels differ", name.c_str(), count);
-        if (count > 0) {
-          std::printf(", first (%zu, %zu): 0x%06X, stored 0x%06X",
-                      first % static_cast<std::size_t>(s.width),
-                      first / static_cast<std::size_t>(s.width), p.pixels[first],
-                      stored.pixels[first]);
-        }
-        if (state_differs) std::printf("; drawing state differs");
-        std::printf("\n");
-      }
-    }
+  if (dir.empty()) {
+    std::fprintf(stderr, "DIR is empty; nothing %s\n", mode == "write" ? "written" : "compared");
+    return 2;
   }
-  std::printf("%d pictures %s, %d differ\n", pictures, mode == "write" ? "written" : "compared",
-              differing);
-  return differing > 0 ? 1 : 0;
+  const std::vector<Case> cases = cases_matching(filter);
+  if (cases.empty()) {
+    std::fprintf(stderr, "no picture's name contains \"%s\"; nothing %s\n", filter.c_str(),
+                 mode == "write" ? "written" : "compared");
+    return 2;
+  }
+  load_map_stream();
+  return mode == "write" ? write_pictures(cases, dir) : compare_pictures(cases, dir);
 }

@@ -70,7 +70,8 @@ struct ProfileEntry {
 };
 
 // What a save of a profile file came to. Every outcome but written and
-// part_written leaves the file exactly as it was.
+// part_written leaves the file's text as it was (a rewrite in place that
+// found no room on the disc may have changed its modification time).
 enum class ProfileWriteStatus {
   written,       // the file holds the new contents
   unreadable,    // the file could not be read whole (see read_profile_file)

@@ -229,8 +229,8 @@ bool may_write(const std::filesystem::path& path) {
 
 // Takes the exclusive lock of a save on the file open at fd, waiting up to
 // kProfileLockWaitMilliseconds for a save that holds it. False only when
-// that save did not end in time; a file system without locks is written
-// unlocked, as it was before locks.
+// that save did not end in time; on a file system without locks the save
+// goes on without one.
 bool lock_for_save(int fd) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kProfileLockWaitMilliseconds);

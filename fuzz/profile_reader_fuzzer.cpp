@@ -6,8 +6,9 @@
 // put at the settings path, as a regular file or as one of the things
 // that are not one (a file past the size limit, a directory, a FIFO, a link
 // to /dev/zero), read there by start-up's own reader and written by the save
-// command: a regular file reads as its text does and a save of it reads back;
-// anything else reads as missing and is left exactly as it was.
+// command: a regular file reads as its text does and a save of it is written
+// and reads back; anything else reads as missing, is left exactly as it was
+// and the save says it could not read it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,8 +119,10 @@ void check_settings_path(std::string_view bytes, std::string_view file_text, std
     check(p.east == first_of_pair("position", "east", true));
     check(p.north == first_of_pair("position", "north", true));
     check(restored.north_up == first_of_pair("settings", "north_up", false));
-    // A save reads back, key by key, in one file and nothing beside it.
-    selvarin::save_position(path, {position_value, "12", false, "52", "4", true, "10"});
+    // A save is written and reads back, key by key, in one file and nothing
+    // beside it.
+    check(selvarin::save_position(path, {position_value, "12", false, "52", "4", true, "10"}) ==
+          selvarin::ProfileWriteStatus::written);
     std::ifstream in(path, std::ios::binary);
     std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     check(setting_of_text(saved, "position", "lon_min") == 12);
@@ -134,11 +137,13 @@ void check_settings_path(std::string_view bytes, std::string_view file_text, std
     }
     check(entries == 1);
   } else {
-    // Not a regular file of at most the limit: missing, and never written.
+    // Not a regular file of at most the limit: missing, and never written,
+    // which the save says.
     check(restored.position.lon_deg.empty() && restored.position.altitude.empty());
     check(restored.position.east && restored.position.north && !restored.north_up);
-    selvarin::save_position(path, {position_value, "12", false, "52", "4", true, "10"});
-    selvarin::save_settings(path, true);
+    check(selvarin::save_position(path, {position_value, "12", false, "52", "4", true, "10"}) ==
+          selvarin::ProfileWriteStatus::unreadable);
+    check(selvarin::save_settings(path, true) == selvarin::ProfileWriteStatus::unreadable);
     struct stat after;
     check(::lstat(path.c_str(), &after) == 0 && same_path_state(before, after));
   }

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace selvarin {
@@ -121,13 +123,18 @@ KeyPlace find_key(std::string_view text, const std::vector<TextLine>& lines,
 // A file descriptor closed at the end of its scope; -1 when opening failed.
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
+  // Closes the one held, if any, and holds fd.
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   // Closes now; false when the close reported an error.
   bool close() {
     int fd = fd_;
@@ -145,48 +152,71 @@ struct FileRead {
   struct stat status {};
 };
 
-FileRead read_regular_file(const std::filesystem::path& path) {
-  FileRead r;
-  r.file.status = ProfileFileStatus::unreadable;
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) r.file.status = ProfileFileStatus::missing;
-    return r;
-  }
-  if (::fstat(fd.get(), &r.status) != 0 || !S_ISREG(r.status.st_mode) ||
-      r.status.st_size < 0 || static_cast<std::size_t>(r.status.st_size) > kProfileFileLimit)
-    return r;
+// Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
+constexpr int kReadOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Reads the file open at fd from its start: r.file is read only for a
+// regular file of at most kProfileFileLimit bytes, else unreadable.
+void read_open_file(int fd, FileRead& r) {
+  r.file = {ProfileFileStatus::unreadable, {}};
+  if (::fstat(fd, &r.status) != 0 || !S_ISREG(r.status.st_mode) || r.status.st_size < 0 ||
+      static_cast<std::size_t>(r.status.st_size) > kProfileFileLimit)
+    return;
   // Up to one byte past the limit, so that a file grown since fstat is caught.
   std::string contents(static_cast<std::size_t>(r.status.st_size) + 1, '\0');
   std::size_t length = 0;
   while (length <= kProfileFileLimit) {
     if (length == contents.size()) contents.resize(std::min(2 * length, kProfileFileLimit + 1));
-    ssize_t n = ::read(fd.get(), contents.data() + length, contents.size() - length);
+    ssize_t n = ::pread(fd, contents.data() + length, contents.size() - length,
+                        static_cast<off_t>(length));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return r;
+      return;
     }
     if (n == 0) break;
     length += static_cast<std::size_t>(n);
   }
-  if (length > kProfileFileLimit) return r;
+  if (length > kProfileFileLimit) return;
   contents.resize(length);
   r.file = {ProfileFileStatus::read, std::move(contents)};
+}
+
+FileRead read_regular_file(const std::filesystem::path& path) {
+  FileRead r;
+  r.file.status = ProfileFileStatus::unreadable;
+  FileDescriptor fd(::open(path.c_str(), kReadOpenFlags));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) r.file.status = ProfileFileStatus::missing;
+    return r;
+  }
+  read_open_file(fd.get(), r);
   return r;
 }
 
-bool write_all_at(int fd, std::string_view data, off_t offset) {
-  while (!data.empty()) {
-    ssize_t n = ::pwrite(fd, data.data(), data.size(), offset);
+// Writes all of data at offset; written, when given, receives how many bytes
+// went to the file before a failure.
+bool write_all_at(int fd, std::string_view data, off_t offset, std::size_t* written = nullptr) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
+                         offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      break;
     }
-    data.remove_prefix(static_cast<std::size_t>(n));
-    offset += n;
+    done += static_cast<std::size_t>(n);
   }
-  return true;
+  if (written) *written = done;
+  return done == data.size();
+}
+
+std::function<void(ProfileSaveStage)>& save_hook() {
+  static std::function<void(ProfileSaveStage)> hook;
+  return hook;
+}
+
+void run_save_hook(ProfileSaveStage stage) {
+  if (const auto& hook = save_hook()) hook(stage);
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -195,6 +225,53 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 bool may_write(const std::filesystem::path& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Takes the exclusive lock of a save on the file open at fd, waiting up to
+// kProfileLockWaitMilliseconds for a save that holds it. False only when
+// that save did not end in time; on a file system without locks the save
+// goes on without one.
+bool lock_for_save(int fd) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kProfileLockWaitMilliseconds);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+enum class OpenOutcome { ready, unreadable, busy, failed };
+
+// Opens, locks and reads the file of a save. A missing file is created empty
+// (created is then true), so that there is a file to lock. A save that held
+// the lock may have renamed a new file over the one opened; the lock then
+// guards nothing, and the file now at target is opened instead. fd holds the
+// lock on success.
+OpenOutcome open_for_save(const std::filesystem::path& target, FileDescriptor& fd, FileRead& r,
+                          bool& created) {
+  constexpr int kAttempts = 50;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    created = false;
+    fd.reset(::open(target.c_str(), kReadOpenFlags));
+    if (fd.get() < 0) {
+      if (errno != ENOENT) return OpenOutcome::unreadable;
+      fd.reset(::open(target.c_str(), kReadOpenFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+      if (fd.get() < 0) {
+        if (errno == EEXIST) continue;  // made by another save since
+        return OpenOutcome::failed;
+      }
+      created = true;
+    }
+    struct stat opened, named;
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return OpenOutcome::unreadable;
+    if (!lock_for_save(fd.get())) return OpenOutcome::busy;
+    if (::stat(target.c_str(), &named) != 0 || !same_file(opened, named)) continue;
+    read_open_file(fd.get(), r);
+    return r.file.status == ProfileFileStatus::read ? OpenOutcome::ready : OpenOutcome::unreadable;
+  }
+  return OpenOutcome::busy;
 }
 
 // The temporary files of a save: "." + file name + "." + the six letters and
@@ -285,27 +362,42 @@ RenameOutcome replace_by_rename(const std::filesystem::path& target,
   return RenameOutcome::written;
 }
 
-// Overwrites the file that was read (old) with contents, then cuts it to
-// their length and flushes it: its inode, owner, links and mode stay.
-bool rewrite_in_place(const std::filesystem::path& target, std::string_view contents,
-                      const struct stat& old) {
+// Overwrites the file that was read (old) with contents and flushes it: its
+// inode, owner, links and mode stay. The file is never cut: a longer text
+// first gets its room as blanks at the file's end, flushed, so that a disc
+// without that room fails before the old text changes, and a shorter one is
+// followed by blanks up to the file's length. Blanks after the last line, or
+// as a line of their own, are nothing to the reader. So the one write that
+// follows turns the whole old text into the whole new one.
+ProfileWriteStatus rewrite_in_place(const std::filesystem::path& target, std::string_view contents,
+                                    const struct stat& old) {
   FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat opened;
   // Only the very file that was read: not one put in its place since.
   if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      !same_file(opened, old))
-    return false;
-  bool ok = write_all_at(fd.get(), contents, 0) &&
-            ::ftruncate(fd.get(), static_cast<off_t>(contents.size())) == 0 &&
-            ::fsync(fd.get()) == 0;
-  return fd.close() && ok;
-}
-
-// Permission bits for a file that does not exist yet: 0666 less the umask.
-mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+      !same_file(opened, old) || opened.st_size < 0)
+    return ProfileWriteStatus::failed;
+  const std::size_t length = static_cast<std::size_t>(opened.st_size);
+  std::string text(contents);
+  if (text.size() < length) {
+    text.append(length - text.size(), ' ');
+  } else if (text.size() > length) {
+    const std::string room(text.size() - length, ' ');
+    if (!write_all_at(fd.get(), room, opened.st_size) || ::fsync(fd.get()) != 0) {
+      // What part of the room was had is blanks; cut them off again.
+      if (::ftruncate(fd.get(), opened.st_size) != 0) {
+        // The blanks stay, and read as nothing.
+      }
+      return ProfileWriteStatus::failed;
+    }
+  }
+  run_save_hook(ProfileSaveStage::in_place_reserved);
+  std::size_t written = 0;
+  const bool ok = write_all_at(fd.get(), text, 0, &written);
+  run_save_hook(ProfileSaveStage::in_place_written);
+  if (!ok) return written == 0 ? ProfileWriteStatus::failed : ProfileWriteStatus::part_written;
+  const bool flushed = ::fsync(fd.get()) == 0;
+  return fd.close() && flushed ? ProfileWriteStatus::written : ProfileWriteStatus::part_written;
 }
 
 }  // namespace
@@ -376,8 +468,9 @@ std::optional<std::string> read_profile_string(const std::filesystem::path& file
   return profile_value(read.contents, section, key);
 }
 
-bool write_profile_section(const std::filesystem::path& file, std::string_view section,
-                           std::span<const ProfileEntry> entries) {
+ProfileWriteStatus write_profile_section(const std::filesystem::path& file,
+                                         std::string_view section,
+                                         std::span<const ProfileEntry> entries) {
   // A settings file that is a symbolic link is updated where it points, and
   // stays a link.
   struct stat link;
@@ -386,18 +479,36 @@ bool write_profile_section(const std::filesystem::path& file, std::string_view s
   if (through_link) {
     std::error_code ec;
     target = std::filesystem::canonical(file, ec);
-    if (ec) return false;
+    if (ec) return ProfileWriteStatus::failed;
   }
-  FileRead old = read_regular_file(target);
-  if (old.file.status == ProfileFileStatus::unreadable) return false;
-  const bool exists = old.file.status == ProfileFileStatus::read;
+  FileDescriptor lock;
+  FileRead old;
+  bool created = false;
+  switch (open_for_save(target, lock, old, created)) {
+    case OpenOutcome::ready: break;
+    case OpenOutcome::unreadable: return ProfileWriteStatus::unreadable;
+    case OpenOutcome::busy: return ProfileWriteStatus::busy;
+    case OpenOutcome::failed: return ProfileWriteStatus::failed;
+  }
+  // A failed save removes the empty file it made, while it holds the lock.
+  auto failure = [&](ProfileWriteStatus status) {
+    struct stat named;
+    if (created && ::stat(target.c_str(), &named) == 0 && same_file(named, old.status) &&
+        named.st_size == 0)
+      ::unlink(target.c_str());
+    return status;
+  };
   // A read-only file stays as it is. The superuser may write any file, but a
   // file that no one may write (no write permission bit) is read-only for
   // the superuser too.
-  if (exists && ((old.status.st_mode & 0222) == 0 || !may_write(target))) return false;
+  if ((old.status.st_mode & 0222) == 0 || !may_write(target))
+    return failure(ProfileWriteStatus::read_only);
 
   std::string contents = std::move(old.file.contents);
   for (const ProfileEntry& e : entries) contents = profile_with_value(contents, section, e.key, e.value);
+  // What the next read would refuse is not written.
+  if (contents.size() > kProfileFileLimit) return failure(ProfileWriteStatus::too_large);
+  run_save_hook(ProfileSaveStage::locked_and_read);
 
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
@@ -406,23 +517,27 @@ bool write_profile_section(const std::filesystem::path& file, std::string_view s
   // with one name, of the user's own, in a folder the user may change; a
   // file of several names would lose the others, a link its target, a file
   // of another owner its owner.
-  const bool rename_keeps_file = !exists || (!through_link && old.status.st_nlink == 1 &&
-                                             old.status.st_uid == ::geteuid() && may_write(dir));
+  const bool rename_keeps_file = !through_link && old.status.st_nlink == 1 &&
+                                 old.status.st_uid == ::geteuid() && may_write(dir);
   if (rename_keeps_file) {
-    mode_t mode = exists ? (old.status.st_mode & 07777) : new_file_mode();
-    switch (replace_by_rename(target, dir, contents, mode, exists ? &old.status : nullptr)) {
-      case RenameOutcome::written: return true;
-      case RenameOutcome::failed: return false;
+    switch (replace_by_rename(target, dir, contents, old.status.st_mode & 07777, &old.status)) {
+      case RenameOutcome::written: return ProfileWriteStatus::written;
+      case RenameOutcome::failed: return failure(ProfileWriteStatus::failed);
       case RenameOutcome::group_differs: break;  // the new file could not take the old group
     }
   }
-  return exists && rewrite_in_place(target, contents, old.status);
+  const ProfileWriteStatus status = rewrite_in_place(target, contents, old.status);
+  return status == ProfileWriteStatus::failed ? failure(status) : status;
 }
 
 bool write_profile_string(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view value) {
   const ProfileEntry entry[] = {{key, value}};
-  return write_profile_section(file, section, entry);
+  return write_profile_section(file, section, entry) == ProfileWriteStatus::written;
+}
+
+void set_profile_save_hook(std::function<void(ProfileSaveStage)> hook) {
+  save_hook() = std::move(hook);
 }
 
 }  // namespace selvarin

@@ -83,7 +83,8 @@ RestoredSettings read_startup_settings(const std::filesystem::path& settings_fil
   return restored;
 }
 
-void save_position(const std::filesystem::path& settings_file, const PositionSettings& p) {
+ProfileWriteStatus save_position(const std::filesystem::path& settings_file,
+                                 const PositionSettings& p) {
   const ProfileEntry entries[] = {
       {"lon_deg", p.lon_deg},           {"lon_min", p.lon_min},
       {"east", flag_text(p.east)},      {"west", flag_text(!p.east)},
@@ -91,13 +92,41 @@ void save_position(const std::filesystem::path& settings_file, const PositionSet
       {"north", flag_text(p.north)},    {"south", flag_text(!p.north)},
       {"altitude", p.altitude},
   };
-  write_profile_section(settings_file, kPositionSection, entries);
+  return write_profile_section(settings_file, kPositionSection, entries);
 }
 
-void save_settings(const std::filesystem::path& settings_file, bool north_up) {
+ProfileWriteStatus save_settings(const std::filesystem::path& settings_file, bool north_up) {
   const ProfileEntry entries[] = {{"north_up", flag_text(north_up)},
                                   {"south_up", flag_text(!north_up)}};
-  write_profile_section(settings_file, kSettingsSection, entries);
+  return write_profile_section(settings_file, kSettingsSection, entries);
+}
+
+std::string save_failure_message(const std::filesystem::path& settings_file,
+                                 ProfileWriteStatus status) {
+  const std::string file = settings_file.string();
+  const std::string unchanged = " It was left as it was.";
+  const std::string limit = std::to_string(kProfileFileLimit >> 20) + " MiB";
+  switch (status) {
+    case ProfileWriteStatus::written: break;
+    case ProfileWriteStatus::unreadable:
+      return "The settings were not saved: " + file +
+             " is not a regular file of at most " + limit + " that can be read." + unchanged;
+    case ProfileWriteStatus::read_only:
+      return "The settings were not saved: " + file + " is read-only." + unchanged;
+    case ProfileWriteStatus::too_large:
+      return "The settings were not saved: " + file +
+             " would grow past " + limit + ", the largest settings file that is read." + unchanged;
+    case ProfileWriteStatus::busy:
+      return "The settings were not saved: another save of " + file +
+             " did not end in time." + unchanged;
+    case ProfileWriteStatus::failed:
+      return "The settings were not saved: " + file +
+             " could not be written (no room on the disc, or no permission)." + unchanged;
+    case ProfileWriteStatus::part_written:
+      return "Saving the settings failed part-way: the disc reported an error while " + file +
+             " was rewritten, so it may not hold the new settings whole.";
+  }
+  return {};
 }
 
 }  // namespace selvarin

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/profile_file.h"
+
 namespace selvarin {
 
 // The settings file in the directory of the running program.
@@ -55,12 +57,18 @@ RestoredSettings read_startup_settings(const std::filesystem::path& settings_fil
 
 // Writes lon_deg, lon_min, east, west, lat_deg, lat_min, north, south and
 // altitude into section position, in that order and in one write of the file
-// (write_profile_section), so a crash never leaves half a position. Reports
-// nothing. The field texts are written unchanged.
-void save_position(const std::filesystem::path& settings_file, const PositionSettings& position);
+// (write_profile_section), so a crash never leaves half a position. The field
+// texts are written unchanged. The result tells whether the file was written
+// and, if not, why (save_failure_message).
+ProfileWriteStatus save_position(const std::filesystem::path& settings_file,
+                                 const PositionSettings& position);
 
 // Writes north_up and then south_up into section settings, in one write.
-// Reports nothing.
-void save_settings(const std::filesystem::path& settings_file, bool north_up);
+ProfileWriteStatus save_settings(const std::filesystem::path& settings_file, bool north_up);
+
+// What the window tells the user when a save of settings_file ended in
+// status (not written): what became of the file and why.
+std::string save_failure_message(const std::filesystem::path& settings_file,
+                                 ProfileWriteStatus status);
 
 }  // namespace selvarin

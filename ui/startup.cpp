@@ -1,6 +1,7 @@
 #include "ui/startup.h"
 
 #include <cmath>
+#include <system_error>
 
 namespace selvarin {
 
@@ -25,6 +26,16 @@ WindowOrigin centred_origin(int screen_width, int screen_height, int window_widt
   return {(screen_width - window_width) / 2, (screen_height - window_height) / 2};
 }
 
+std::filesystem::path program_directory_of(const std::filesystem::path& executable_link) {
+  std::error_code ec;
+  std::filesystem::path program = std::filesystem::read_symlink(executable_link, ec);
+  if (ec || !program.is_absolute()) return {};
+  return program.parent_path();
+}
+
+std::filesystem::path running_program_directory() {
+  return program_directory_of("/proc/self/exe");
+}
 
 int pixels_of_twips(int twips, double dots_per_inch) {
   return static_cast<int>(std::lround(twips * dots_per_inch / kTwipsPerInch));

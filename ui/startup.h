@@ -1,8 +1,10 @@
 #pragma once
 // Start-up values of the main window that need no window system: the date
-// and time fields from the clock and the centred place of a window.
+// and time fields from the clock, the centred place of a window and the
+// program's folder.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -33,6 +35,13 @@ struct WindowOrigin {
 };
 WindowOrigin centred_origin(int screen_width, int screen_height, int window_width,
                             int window_height);
+
+// The folder of the program that a link such as /proc/self/exe names, in the
+// link's own bytes (a folder name need not be valid UTF-8); empty when the
+// link cannot be read.
+std::filesystem::path program_directory_of(const std::filesystem::path& executable_link);
+// The folder of the running program (Linux: /proc/self/exe), or empty.
+std::filesystem::path running_program_directory();
 
 // Twips (1/1440 inch) to whole pixels at the screen's logical resolution.
 inline constexpr double kTwipsPerInch = 1440;

@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "hostile_files.h"
 #include "temp_directory.h"
@@ -399,6 +403,230 @@ TEST(WriteProfileSection, FailedWriteLeavesNoTempFile) {
     EXPECT_FALSE(save_lon_deg_5(file));
   }
   EXPECT_EQ(testing::read_file(file), old_contents);
+  EXPECT_EQ(directory_listing(dir.path()), "Selvarin.ini");
+}
+
+// The layouts that a save rewrites in place, and the plain file it replaces.
+enum class SaveLayout { renamed, second_name, symbolic_link };
+struct SaveLayoutCase {
+  const char* name;
+  SaveLayout layout;
+};
+constexpr SaveLayoutCase kSaveLayouts[] = {
+    {"replaced by a rename", SaveLayout::renamed},
+    {"in place, a second name", SaveLayout::second_name},
+    {"in place, through a symbolic link", SaveLayout::symbolic_link},
+};
+
+// Writes contents as the settings file of dir in a layout; gives the path
+// that a save is handed.
+std::filesystem::path make_settings_file(const TempDirectory& dir, SaveLayout layout,
+                                         const std::string& contents) {
+  auto file = dir.path() / "Selvarin.ini";
+  auto target = layout == SaveLayout::symbolic_link ? dir.path() / "target.ini" : file;
+  testing::write_file(target, contents);
+  if (layout == SaveLayout::second_name) ::link(file.c_str(), (dir.path() / "second.ini").c_str());
+  if (layout == SaveLayout::symbolic_link) ::symlink(target.c_str(), file.c_str());
+  return file;
+}
+
+// The hook of a save for one test, emptied after it.
+class ScopedSaveHook {
+ public:
+  explicit ScopedSaveHook(std::function<void(ProfileSaveStage)> hook) {
+    set_profile_save_hook(std::move(hook));
+  }
+  ~ScopedSaveHook() { set_profile_save_hook({}); }
+  ScopedSaveHook(const ScopedSaveHook&) = delete;
+  ScopedSaveHook& operator=(const ScopedSaveHook&) = delete;
+};
+
+// A text of exactly length bytes: kOldFile's key, then a comment line.
+std::string file_of_length(std::size_t length) {
+  const std::string head = kOldFile;
+  return head + ";" + std::string(length - head.size() - 2, 'x') + "\n";
+}
+
+// A save never writes a file that the next read would refuse: one that
+// would pass the limit is refused, in every layout, and left whole; one that
+// reaches it exactly is written.
+TEST(WriteProfileSection, StaysWithinTheReadLimit) {
+  struct Case {
+    const char* name;
+    std::size_t length;  // of the file before
+    const char* value;   // lon_deg, 1 before
+    ProfileWriteStatus status;
+  };
+  const Case cases[] = {
+      {"at the limit, one byte more", kProfileFileLimit, "55", ProfileWriteStatus::too_large},
+      {"at the limit, as long", kProfileFileLimit, "5", ProfileWriteStatus::written},
+      {"one byte short, one byte more", kProfileFileLimit - 1, "55", ProfileWriteStatus::written},
+      {"one byte short, two bytes more", kProfileFileLimit - 1, "555", ProfileWriteStatus::too_large},
+  };
+  for (const SaveLayoutCase& l : kSaveLayouts) {
+    for (const Case& c : cases) {
+      TempDirectory dir;
+      const std::string before = file_of_length(c.length);
+      auto file = make_settings_file(dir, l.layout, before);
+      const std::string listing = directory_listing(dir.path());
+      const ProfileEntry entry[] = {{"lon_deg", c.value}};
+      EXPECT_EQ(write_profile_section(file, "position", entry), c.status) << l.name << ", " << c.name;
+      ProfileFile after = read_profile_file(file);
+      ASSERT_EQ(after.status, ProfileFileStatus::read) << l.name << ", " << c.name;
+      if (c.status == ProfileWriteStatus::written) {
+        EXPECT_EQ(profile_value(after.contents, "position", "lon_deg"), c.value) << l.name << ", " << c.name;
+      } else {
+        EXPECT_EQ(after.contents, before) << l.name << ", " << c.name;
+      }
+      EXPECT_EQ(directory_listing(dir.path()), listing) << l.name << ", " << c.name;
+    }
+  }
+}
+
+// The rewrite in place is never cut: at each step the file holds the whole
+// old text or the whole new one. A longer text first gets its room as
+// blanks at the end, a shorter one is followed by blanks up to the old
+// length, and a later save keeps those blanks.
+TEST(WriteProfileSection, InPlaceHoldsOldOrNewTextAtEveryStep) {
+  struct Case {
+    const char* name;
+    std::string before;
+    const char* value;  // of lon_deg
+    std::string reserved;  // the file once its room is had
+    std::string after;
+  };
+  const Case cases[] = {
+      {"shorter", "[position]\nlon_deg=1234\n", "5", "[position]\nlon_deg=1234\n",
+       "[position]\nlon_deg=5\n   "},
+      {"longer", "[position]\nlon_deg=1\n", "5555", "[position]\nlon_deg=1\n   ",
+       "[position]\nlon_deg=5555\n"},
+      {"as long", "[position]\nlon_deg=1\n", "5", "[position]\nlon_deg=1\n", "[position]\nlon_deg=5\n"},
+      {"padding of an earlier save kept", "[position]\nlon_deg=1\n   ", "7",
+       "[position]\nlon_deg=1\n   ", "[position]\nlon_deg=7\n   "},
+      {"unterminated last line, shorter", "[position]\nlon_deg=12", "5", "[position]\nlon_deg=12",
+       "[position]\nlon_deg=5 "},
+      {"CRLF, longer", "[position]\r\nlon_deg=1\r\n", "22", "[position]\r\nlon_deg=1\r\n ",
+       "[position]\r\nlon_deg=22\r\n"},
+  };
+  for (SaveLayout layout : {SaveLayout::second_name, SaveLayout::symbolic_link}) {
+    for (const Case& c : cases) {
+      TempDirectory dir;
+      auto file = make_settings_file(dir, layout, c.before);
+      std::vector<ProfileSaveStage> stages;
+      ScopedSaveHook hook([&](ProfileSaveStage stage) {
+        stages.push_back(stage);
+        const std::string now = testing::read_file(file);
+        if (stage == ProfileSaveStage::in_place_reserved) {
+          EXPECT_EQ(now, c.reserved) << c.name;
+          EXPECT_EQ(profile_value(now, "position", "lon_deg"), profile_value(c.before, "position", "lon_deg")) << c.name;
+        }
+        // Killed here, before any flush or cut, the file holds the new text.
+        if (stage == ProfileSaveStage::in_place_written) {
+          EXPECT_EQ(now, c.after) << c.name;
+        }
+      });
+      ASSERT_TRUE(write_profile_string(file, "position", "lon_deg", c.value)) << c.name;
+      EXPECT_EQ(testing::read_file(file), c.after) << c.name;
+      EXPECT_EQ(read_profile_string(file, "position", "lon_deg"), c.value) << c.name;
+      const std::vector<ProfileSaveStage> expected = {ProfileSaveStage::locked_and_read,
+                                                      ProfileSaveStage::in_place_reserved,
+                                                      ProfileSaveStage::in_place_written};
+      EXPECT_EQ(stages, expected) << c.name;
+    }
+  }
+}
+
+// A disc without room for the new text (here the file size limit, which
+// fails a write past the file's end as a full disc does): every layout
+// keeps the old file byte for byte, or no file when there was none, and
+// says the save failed. In place, a text that needs no more room is
+// written; a rename always needs room for a whole new file.
+TEST(WriteProfileSection, FullDiscKeepsTheOldFile) {
+  const std::string before = file_of_length(4096);
+  struct Case {
+    const char* name;
+    bool file_before;
+    const char* value;  // of lon_deg, 1 before
+    ProfileWriteStatus in_place, renamed;
+  };
+  const Case cases[] = {
+      {"longer text", true, "666", ProfileWriteStatus::failed, ProfileWriteStatus::failed},
+      {"shorter text", true, "", ProfileWriteStatus::written, ProfileWriteStatus::failed},
+      {"new file", false, "666", ProfileWriteStatus::failed, ProfileWriteStatus::failed},
+  };
+  for (const SaveLayoutCase& l : kSaveLayouts) {
+    for (const Case& c : cases) {
+      if (!c.file_before && l.layout != SaveLayout::renamed) continue;
+      TempDirectory dir;
+      auto file = c.file_before ? make_settings_file(dir, l.layout, before) : dir.path() / "Selvarin.ini";
+      const std::string listing = directory_listing(dir.path());
+      const ProfileEntry entry[] = {{"lon_deg", c.value}};
+      ProfileWriteStatus status;
+      {
+        // In place, no room past the old file's end; for a rename, no room
+        // for a new file.
+        ScopedFileSizeLimit limit(l.layout == SaveLayout::renamed ? 16 : before.size());
+        status = write_profile_section(file, "position", entry);
+      }
+      EXPECT_EQ(status, l.layout == SaveLayout::renamed ? c.renamed : c.in_place)
+          << l.name << ", " << c.name;
+      if (status == ProfileWriteStatus::written) {
+        EXPECT_EQ(read_profile_string(file, "position", "lon_deg"), c.value) << l.name << ", " << c.name;
+      } else if (c.file_before) {
+        EXPECT_EQ(testing::read_file(file), before) << l.name << ", " << c.name;
+      }
+      EXPECT_EQ(directory_listing(dir.path()), listing) << l.name << ", " << c.name;
+    }
+  }
+}
+
+// Two saves at once, of different sections: the second waits for the lock
+// that the first holds from its read to the end of its write, then reads
+// what the first wrote, so neither loses its keys, in every layout.
+TEST(WriteProfileSection, ConcurrentSavesKeepEachOthersKeys) {
+  for (const SaveLayoutCase& l : kSaveLayouts) {
+    TempDirectory dir;
+    auto file = make_settings_file(dir, l.layout, "[position]\nlon_deg=1\n[settings]\nnorth_up=0\n");
+    std::atomic<bool> second_done = false;
+    std::thread second;
+    bool second_written = false;
+    bool started = false;
+    {
+      ScopedSaveHook hook([&](ProfileSaveStage stage) {
+        if (stage != ProfileSaveStage::locked_and_read || started) return;
+        started = true;
+        // The first save holds its lock: the second, started now, waits.
+        second = std::thread([&] {
+          second_written = write_profile_string(file, "settings", "north_up", "1");
+          second_done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(second_done) << l.name;
+      });
+      EXPECT_TRUE(write_profile_string(file, "position", "lon_deg", "5")) << l.name;
+      ASSERT_TRUE(second.joinable()) << l.name;
+      second.join();
+    }
+    EXPECT_TRUE(second_written) << l.name;
+    EXPECT_EQ(read_profile_string(file, "position", "lon_deg"), "5") << l.name;
+    EXPECT_EQ(read_profile_string(file, "settings", "north_up"), "1") << l.name;
+  }
+}
+
+// A lock held for longer than a save waits: the save gives up, says so and
+// leaves the file as it was.
+TEST(WriteProfileSection, LockHeldTooLongIsBusy) {
+  TempDirectory dir;
+  auto file = dir.path() / "Selvarin.ini";
+  testing::write_file(file, kOldFile);
+  int holder = ::open(file.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  auto before = snapshot(file);
+  const ProfileEntry entry[] = {{"lon_deg", "5"}};
+  EXPECT_EQ(write_profile_section(file, "position", entry), ProfileWriteStatus::busy);
+  ::close(holder);
+  EXPECT_EQ(snapshot(file), before);
   EXPECT_EQ(directory_listing(dir.path()), "Selvarin.ini");
 }
 

@@ -250,12 +250,75 @@ TEST(SavePosition, WritesThroughASymbolicLink) {
   }
 }
 
-TEST(SavePosition, UnwritableDirectoryReportsNothingAndWritesNothing) {
+TEST(SavePosition, MissingDirectoryFailsAndWritesNothing) {
   TempDirectory dir;
   auto file = settings_file_path(dir.path() / "gone");
-  save_position(file, {"5", "12", true, "52", "4", true, "10"});
-  save_settings(file, true);
+  EXPECT_EQ(save_position(file, {"5", "12", true, "52", "4", true, "10"}), ProfileWriteStatus::failed);
+  EXPECT_EQ(save_settings(file, true), ProfileWriteStatus::failed);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
+}
+
+// The saved file filled up to the read limit by a comment: it reads, and
+// Save position with an altitude two digits longer, which would make it
+// 1,048,578 bytes, is refused and leaves it to read as before.
+TEST(SavePosition, FileAtTheReadLimitIsNotPushedPastIt) {
+  const std::string saved =
+      "[position]\nlon_deg=5\nlon_min=12\neast=1\nwest=0\nlat_deg=52\nlat_min=4\n"
+      "north=1\nsouth=0\naltitude=10\n[settings]\nnorth_up=1\nsouth_up=0\n";
+  const std::string before = saved + ";" + std::string(kProfileFileLimit - saved.size() - 2, 'x') + "\n";
+  ASSERT_EQ(before.size(), 1'048'576u);
+  TempDirectory dir;
+  auto file = settings_file_path(dir.path());
+  write_file(file, before);
+  EXPECT_EQ(save_position(file, {"5", "12", true, "52", "4", true, "1000"}),
+            ProfileWriteStatus::too_large);
+  EXPECT_EQ(read_file(file), before);
+  EXPECT_EQ(read_startup_settings(file).position.altitude, "10");
+  // A save that keeps the length is written.
+  EXPECT_EQ(save_position(file, {"5", "12", true, "52", "4", true, "20"}), ProfileWriteStatus::written);
+  EXPECT_EQ(read_startup_settings(file).position.altitude, "20");
+}
+
+// A program folder whose name is not valid UTF-8: the file is read and
+// written there, in the folder's own bytes, and nowhere else.
+TEST(SettingsFilePath, FolderNameNotUtf8) {
+  TempDirectory dir;
+  const std::filesystem::path folder = dir.path() / "caf\xe9";
+  std::filesystem::create_directory(folder);
+  auto file = settings_file_path(folder);
+  EXPECT_EQ(file.native(), dir.path().native() + "/caf\xe9/Selvarin.ini");
+  write_file(file, "[position]\nlon_deg=5\n");
+  EXPECT_EQ(read_startup_settings(file).position.lon_deg, "5");
+  EXPECT_EQ(save_position(file, {"7", "12", true, "52", "4", true, "10"}), ProfileWriteStatus::written);
+  EXPECT_EQ(read_startup_settings(file).position.lon_deg, "7");
+  EXPECT_EQ(testing::directory_listing(dir.path()), "caf\xe9");
+  EXPECT_EQ(testing::directory_listing(folder), "Selvarin.ini");
+}
+
+// The error box of a save that did not write: it names the file, and says
+// whether the file was left as it was.
+TEST(SaveFailureMessage, NamesTheFileAndWhatBecameOfIt) {
+  struct Case {
+    ProfileWriteStatus status;
+    const char* reason;
+    bool left_as_it_was;
+  };
+  const Case cases[] = {
+      {ProfileWriteStatus::unreadable, "is not a regular file of at most 1 MiB", true},
+      {ProfileWriteStatus::read_only, "is read-only", true},
+      {ProfileWriteStatus::too_large, "would grow past 1 MiB", true},
+      {ProfileWriteStatus::busy, "another save", true},
+      {ProfileWriteStatus::failed, "could not be written", true},
+      {ProfileWriteStatus::part_written, "may not hold the new settings whole", false},
+  };
+  const std::filesystem::path file = "/opt/selvarin/Selvarin.ini";
+  for (const Case& c : cases) {
+    const std::string message = save_failure_message(file, c.status);
+    EXPECT_NE(message.find("/opt/selvarin/Selvarin.ini"), std::string::npos) << c.reason;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(message.find("left as it was") != std::string::npos, c.left_as_it_was) << message;
+  }
+  EXPECT_EQ(save_failure_message(file, ProfileWriteStatus::written), "");
 }
 
 // What other programs see of the writes of the settings file, through
@@ -363,15 +426,16 @@ TEST(SaveCommands, OneCommandOneWrite) {
   }
 }
 
-// Both commands leave a read-only file exactly as it was and report nothing.
+// Both commands leave a read-only file exactly as it was and say so.
 TEST(SaveCommands, ReadOnlyFileUntouched) {
   TempDirectory dir;
   auto file = settings_file_path(dir.path());
   write_file(file, "[position]\nlon_deg=1\n");
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   auto before = testing::snapshot(file);
-  save_position(file, {"5", "12", true, "52", "4", true, "10"});
-  save_settings(file, true);
+  EXPECT_EQ(save_position(file, {"5", "12", true, "52", "4", true, "10"}),
+            ProfileWriteStatus::read_only);
+  EXPECT_EQ(save_settings(file, true), ProfileWriteStatus::read_only);
   EXPECT_EQ(testing::snapshot(file), before);
   EXPECT_EQ(testing::directory_listing(dir.path()), "Selvarin.ini");
 }

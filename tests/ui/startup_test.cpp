@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
+
+#include "temp_directory.h"
 
 namespace selvarin {
 namespace {
@@ -108,6 +113,19 @@ TEST(PixelsOfTwips, NearestPixel) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(pixels_of_twips(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
+}
+
+// The program's folder comes from the link to the running program in its
+// own bytes, so a folder name that is not valid UTF-8 stays the same folder.
+TEST(ProgramDirectory, KeepsTheBytesOfTheFolderName) {
+  testing::TempDirectory dir;
+  const std::filesystem::path folder = dir.path() / "caf\xe9";
+  const auto link = dir.path() / "exe";
+  ASSERT_EQ(::symlink((folder / "selvarin").c_str(), link.c_str()), 0);
+  EXPECT_EQ(program_directory_of(link).native(), dir.path().native() + "/caf\xe9");
+  EXPECT_EQ(program_directory_of(dir.path() / "no link"), std::filesystem::path());
+  // This test's own program lies in the folder found for it.
+  EXPECT_TRUE(std::filesystem::exists(running_program_directory() / "test_ui_logic"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ui/windows/picture_box.h"
 #include "ui/windows/window_look.h"
 #include "ui/windows/qt_window_services.h"
+#include "ui/picture_inputs.h"
 #include "ui/settings_file.h"
 
 namespace selvarin {
@@ -521,16 +522,24 @@ std::filesystem::path CollectForm::settings_file() const {
 
 void CollectForm::save_position() {
   auto text = [this](InputField f) { return services_->field_text(f); };
-  selvarin::save_position(
-      settings_file(),
-      {text(InputField::inp_lon_deg), text(InputField::inp_lon_min),
-       services_->option_selected(OptionButton::opn_lon_E), text(InputField::inp_lat_deg),
-       text(InputField::inp_lat_min), services_->option_selected(OptionButton::opn_lat_N),
-       text(InputField::inp_altitude)});
+  const std::filesystem::path file = settings_file();
+  report_save(file, selvarin::save_position(
+                        file, {text(InputField::inp_lon_deg), text(InputField::inp_lon_min),
+                               services_->option_selected(OptionButton::opn_lon_E),
+                               text(InputField::inp_lat_deg), text(InputField::inp_lat_min),
+                               services_->option_selected(OptionButton::opn_lat_N),
+                               text(InputField::inp_altitude)}));
 }
 
 void CollectForm::save_settings() {
-  selvarin::save_settings(settings_file(), services_->option_selected(OptionButton::opt_north));
+  const std::filesystem::path file = settings_file();
+  report_save(file, selvarin::save_settings(file, services_->option_selected(OptionButton::opt_north)));
+}
+
+void CollectForm::report_save(const std::filesystem::path& file, ProfileWriteStatus status) {
+  if (status == ProfileWriteStatus::written) return;
+  services_->show_message_box(save_failure_message(file, status), kMessageBoxExclamationOk,
+                              kErrorTitle);
 }
 
 void CollectForm::show_about_box() {

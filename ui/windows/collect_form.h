@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/profile_file.h"
 #include "ui/window_services.h"
 #include "ui/windows/about_box.h"
 #include "ui/startup.h"
@@ -70,6 +71,8 @@ class CollectForm : public QMainWindow {
   void update_save_position_menu();
   void save_position();
   void save_settings();
+  // A save that did not write the file: the error box says why.
+  void report_save(const std::filesystem::path& file, ProfileWriteStatus status);
   void show_about_box();
   void exit_program();
   std::filesystem::path settings_file() const;

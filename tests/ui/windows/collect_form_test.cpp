@@ -25,6 +25,7 @@
 #include "ui/picture_command.h"
 #include "ui/windows/collect_form.h"
 #include "ui/load_tables.h"
+#include "ui/settings_file.h"
 #include "ui/windows/picture_box.h"
 #include "ui/startup.h"
 
@@ -105,6 +106,21 @@ void close_popups() {
   while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+// Triggers action and gives the title and text of the modal box it shows,
+// "title: text", closing the box; empty when it shows none.
+QString trigger_and_close_box(QAction* action) {
+  QString box_text;
+  QObject guard;  // drops the timer if no box ran it
+  QTimer::singleShot(0, &guard, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      box_text = box->windowTitle() + ": " + box->text();
+      box->accept();
+    }
+  });
+  action->trigger();
+  return box_text;
+}
+
 QString focus_name() {
   QWidget* w = QApplication::focusWidget();
   return w ? w->objectName() : QString("(none)");
@@ -161,7 +177,8 @@ class CollectFormTest : public QObject {
   // A restored text that typing could not produce stays as it is, however long.
   // A settings "file" that cannot be read whole, or a read-only one: the
   // window starts with the defaults (or the read values), and both save
-  // commands leave the path exactly as it was and report nothing.
+  // commands leave the path exactly as it was and each says so in an error
+  // box.
   void hostileSettingsFiles_data() {
     QTest::addColumn<int>("kind");  // a HostileFile, or -1: a read-only file
     for (const auto& c : testing::kHostileFiles) QTest::newRow(c.name) << int(c.kind);
@@ -188,8 +205,12 @@ class CollectFormTest : public QObject {
     w.fill_all();
     w.field(InputField::inp_lon_deg)->setText("7");
     w.option(OptionButton::opt_south)->setChecked(true);
-    w.form->save_position_action()->trigger();
-    w.form->findChild<QAction*>("mnu_settings")->trigger();
+    const QString box =
+        "Error: " + QString::fromStdString(save_failure_message(
+                        w.settings(), read_only ? ProfileWriteStatus::read_only
+                                                : ProfileWriteStatus::unreadable));
+    QCOMPARE(trigger_and_close_box(w.form->save_position_action()), box);
+    QCOMPARE(trigger_and_close_box(w.form->findChild<QAction*>("mnu_settings")), box);
     QVERIFY(testing::snapshot(w.settings()) == before);
     QCOMPARE(QString::fromStdString(testing::directory_listing(w.dir.path())), QString("Selvarin.ini"));
     QVERIFY(w.form->isVisible());
@@ -642,6 +663,8 @@ class CollectFormTest : public QObject {
     w.option(OptionButton::opt_north)->setChecked(true);
     QTest::keyClick(w.field(InputField::inp_altitude), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(read_file(w.settings()), std::string(kSavedFile));
+    // A save that writes shows no box.
+    QCOMPARE(trigger_and_close_box(w.form->save_position_action()), QString());
   }
 
   // The box of the first failing check, then the focus on that check's field

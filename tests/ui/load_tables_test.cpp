@@ -7,14 +7,17 @@
 
 #include "ephemeris/libration_tables.h"
 #include "mapdata/map_stream.h"
+#include "render/render_test_support.h"
 
 namespace selvarin {
 namespace {
 
 // Every position of the map stream, 1 to 27084, is written by one of the
 // fourteen map loaders; a NaN (never a stored value) left anywhere would show
-// a loader that did not run.
+// a loader that did not run. The stream is left empty again afterwards, as
+// the other tests of this program expect it.
 TEST(LoadTables, WritesEveryPositionOfTheMapStream) {
+  testing::MapStreamGuard guard;
   map_stream.fill(std::numeric_limits<double>::quiet_NaN());
   load_tables();
   int unwritten = 0;
@@ -24,6 +27,7 @@ TEST(LoadTables, WritesEveryPositionOfTheMapStream) {
 
 // The ten libration tables are filled too, to their full term counts.
 TEST(LoadTables, FillsTheTenLibrationTables) {
+  testing::MapStreamGuard guard;
   ecliptic_pole_x_sin_terms.clear();
   earth_dir_y_sin_terms.clear();
   frequency_terms_earth_y.clear();

@@ -2,9 +2,9 @@
 # The developer tools refuse a malformed command line: exit status 2 and a
 # message that says what is wrong; a well-formed one still runs (status 0).
 # The render tool also refuses an output it cannot write (status 1) without
-# waiting on a FIFO, and draws any finite --geometry angle as that angle
-# reduced to one turn.
-# Usage: refused_arguments.sh geometry|render PATH_OF_THE_TOOL
+# waiting on a FIFO; with render-angles, it draws any finite --geometry angle
+# as that angle reduced to one turn.
+# Usage: refused_arguments.sh geometry|render|render-angles PATH_OF_THE_TOOL
 set -u
 tool="$1"
 program="$2"
@@ -38,7 +38,7 @@ if [ "$tool" = geometry ]; then
   mapfile -t args < <(with 0 1992x); expect 2 'YEAR must be a decimal number' "${args[@]}"
   mapfile -t args < <(with 12 ''); expect 2 'POS_ANGLE must be a decimal number' "${args[@]}"
   mapfile -t args < <(with 7 X); expect 2 'E|W must be E or W' "${args[@]}"
-else
+elif [ "$tool" = render ]; then
   out="$work/out.png"
   expect 0 "" "${request[@]}" --south-up --size 10x102 "$out"
   mapfile -t args < <(with 11 abc); expect 2 'ALTITUDE must be a decimal number' "${args[@]}" --south-up "$out"
@@ -65,7 +65,8 @@ else
     failures=$((failures + 1))
   fi
   expect 1 "cannot write $work/missing/out.png" "${request[@]}" --south-up "$work/missing/out.png"
-
+else
+  out="$work/out.png"
   # --geometry: any finite angle draws as that angle reduced to one turn, the
   # libration to (-180, 180] and the position angles to [0, 360). The picture
   # for a huge angle must be byte for byte the picture for its remainder.

@@ -137,7 +137,8 @@ bool names_a_png(const std::string& name) {
   return suffix == ".png";
 }
 
-// A plain decimal number (5, -5, 2.5) and nothing else.
+// A plain decimal number (5, -5, 2.5) and nothing else, within the range of
+// a double (a text of more than 308 digits reads as infinity).
 bool read_number(const char* text, double& value) {
   if (!selvarin::tools::is_decimal_argument(text)) return false;
   value = std::strtod(text, nullptr);

@@ -22,16 +22,16 @@ class Gap:
         self.counts = []
 
 
-def fixed_records(L):
+def fixed_records(layout):
     """(start, count or None) of the listed records of the run, in order."""
-    return sorted((s, r[1]) for s, r in L.records.items()
+    return sorted((s, r[1]) for s, r in layout.records.items()
                   if r[0] == KIND and RUN_FIRST <= s <= RUN_LAST)
 
 
-def plan_gaps(L):
+def plan_gaps(layout):
     """The listed records with their counts, and the gaps with the counts of
     their free records."""
-    fixed = fixed_records(L)
+    fixed = fixed_records(layout)
     starts = [s for s, c in fixed] + [RUN_LAST + 1]
     counted, gaps = [], []
     for (a, c), b in zip(fixed, starts[1:]):
@@ -44,7 +44,7 @@ def plan_gaps(L):
         if e < b:
             gaps.append(Gap(e, b))
     def allowed(g, c):
-        return all(lo <= c <= hi for f, l, lo, hi in L.bands if f <= g.first <= l)
+        return all(lo <= c <= hi for f, l, lo, hi in layout.bands if f <= g.first <= l)
 
     cols = [(gi, c) for gi, g in enumerate(gaps) for c in range(1, MAX_COUNT + 1)
             if 2 + 2 * c <= g.end - g.first and allowed(g, c)]
@@ -58,7 +58,7 @@ def plan_gaps(L):
     inside = lambda pos, f, l: f <= pos <= l
     for gi, g in enumerate(gaps):
         row([2 + 2 * c if h == gi else 0 for h, c in cols], g.end - g.first, g.end - g.first)
-    for f, l, R, P in L.stretches:
+    for f, l, R, P in layout.stretches:
         if not (RUN_FIRST <= f and l <= RUN_LAST):
             continue
         if R is not None:
@@ -67,7 +67,7 @@ def plan_gaps(L):
         if P is not None:
             pf = sum(c for s, c in counted if inside(s, f, l))
             row([c if inside(gaps[h].first, f, l) else 0 for h, c in cols], P - pf, P - pf)
-    for f, l, bins in L.counts:
+    for f, l, bins in layout.counts:
         if not (RUN_FIRST <= f and l <= RUN_LAST):
             continue
         for (lo, hi), k in bins:

@@ -40,12 +40,12 @@ DOTS_FIRST, DOTS_LAST = 22741, 24492
 # -- the layout facts of the run ---------------------------------------------------------
 
 class Sector:
-    def __init__(self, L, first, last, lat_min, lat_max, toward):
+    def __init__(self, layout, first, last, lat_min, lat_max, toward):
         self.first, self.last = first, last
         self.lat_min, self.lat_max = lat_min[1], lat_max[1]
         self.toward = toward
-        self.lons = [(a[1], b[1]) for f, l, a, b in L.sector_lons if (f, l) == (first, last)]
-        self.polar = [(lon[1], a[1], b[1]) for f, l, lon, a, b in L.sector_polar
+        self.lons = [(a[1], b[1]) for f, l, a, b in layout.sector_lons if (f, l) == (first, last)]
+        self.polar = [(lon[1], a[1], b[1]) for f, l, lon, a, b in layout.sector_polar
                       if (f, l) == (first, last)]
 
     def holds(self, start):
@@ -69,8 +69,8 @@ class Sector:
         return a + (b - a) * (pos - self.first) / max(1, self.last - self.first)
 
 
-def sectors_of(L):
-    return [Sector(L, *s) for s in L.sectors]
+def sectors_of(layout):
+    return [Sector(layout, *s) for s in layout.sectors]
 
 
 def sector_at(sectors, start):
@@ -88,24 +88,24 @@ def is_grid_pair(p):
 class Zone:
     """Rules every pair of the run obeys, from the layout's run-wide facts."""
 
-    def __init__(self, L):
+    def __init__(self, layout):
         # The grid points of the dots the layout places (limb dots and single
         # dots): no pair of the run falls on one at zero libration, so that a
         # dot never shares its pixel with a pair of the run there.
-        self.dot_points = {xy for pos, xy in L.grids.items() if DOTS_FIRST <= pos <= DOTS_LAST}
-        self.reach = run_fact(L.reach)
-        self.wide = run_fact(L.wide)
-        self.farthest = max(((p, geo.from_centre(p)) for p in self.fixed_pairs(L)),
+        self.dot_points = {xy for pos, xy in layout.grids.items() if DOTS_FIRST <= pos <= DOTS_LAST}
+        self.reach = run_fact(layout.reach)
+        self.wide = run_fact(layout.wide)
+        self.farthest = max(((p, geo.from_centre(p)) for p in self.fixed_pairs(layout)),
                             key=lambda t: t[1])[0]
 
     @staticmethod
-    def fixed_pairs(L):
+    def fixed_pairs(layout):
         out = []
-        for pos, text in L.values.items():
-            if lp.RUN_FIRST <= pos <= lp.RUN_LAST and pos + 1 in L.values:
-                start = record_start_of(L, pos)
+        for pos, text in layout.values.items():
+            if lp.RUN_FIRST <= pos <= lp.RUN_LAST and pos + 1 in layout.values:
+                start = record_start_of(layout, pos)
                 if start is not None and (pos - start) % 2 == 0 and pos >= start + 2:
-                    out.append((float(text), float(L.values[pos + 1])))
+                    out.append((float(text), float(layout.values[pos + 1])))
         return out
 
     def ok(self, p, start=None):
@@ -137,10 +137,10 @@ def nearest_grid_point(p):
     return (round(GRID_RADIUS * math.cos(la) * math.sin(lo)), round(GRID_RADIUS * math.sin(la)))
 
 
-def record_start_of(L, pos):
+def record_start_of(layout, pos):
     """The listed record of the run holding position pos, when its count is known."""
     best = None
-    for s, (kind, count, closed) in L.records.items():
+    for s, (kind, count, closed) in layout.records.items():
         if kind == KIND and s <= pos and count is not None and pos < s + 2 + 2 * count:
             best = s
     return best
@@ -190,10 +190,10 @@ def out_and_back(pairs):
     return False
 
 
-def record_faults(L, start, pairs, zone, sector):
+def record_faults(layout, start, pairs, zone, sector):
     """The per-record facts the pairs do not meet."""
     out = []
-    kind, count, closed = L.records.get(start, (KIND, None, None))
+    kind, count, closed = layout.records.get(start, (KIND, None, None))
     if count is not None and len(pairs) != count:
         out.append(f"{len(pairs)} pairs, not {count}")
     if closed is not None and is_closed(pairs) != closed:
@@ -205,16 +205,16 @@ def record_faults(L, start, pairs, zone, sector):
     for k, p in enumerate(pairs):
         pos = start + 2 + 2 * k
         for q, v in ((pos, p[0]), (pos + 1, p[1])):
-            if q in L.values and float(L.values[q]) != v:
-                out.append(f"position {q}: {degree_text(v)}, not {L.values[q]}")
+            if q in layout.values and float(layout.values[q]) != v:
+                out.append(f"position {q}: {degree_text(v)}, not {layout.values[q]}")
         if not sector.valid(p):
             out.append(f"pair {p} outside sector {sector.first}")
         if not zone.ok(p, start):
             out.append(f"pair {p} off the zone's rules")
     # A record with a steps fact of its own holds the run's longest step; every
     # other record's steps stay below what rounds to it.
-    run_lo, run_hi = run_fact(L.steps)[2:]
-    own = [(lo, hi) for f, l, lo, hi in L.steps if f == l == start]
+    run_lo, run_hi = run_fact(layout.steps)[2:]
+    own = [(lo, hi) for f, l, lo, hi in layout.steps if f == l == start]
     top = own[0][1][1] + 0.05 if own and own[0][1] else run_hi[1] - 0.05
     d = [geo.angle(a, b) for a, b in zip(pairs, pairs[1:])]
     for (a, b), v in zip(zip(pairs, pairs[1:]), d):
@@ -227,16 +227,16 @@ def record_faults(L, start, pairs, zone, sector):
             out.append(f"shortest step {min(d):.2f}, not {lo[0]}")
     if len(pairs) == 2 and pairs[0][1] == pairs[1][1]:
         out.append("a stroke along a parallel")
-    for s, f, t, lo, hi in L.lons:
+    for s, f, t, lo, hi in layout.lons:
         if s == start and not all(lo[1] <= p[0] <= hi[1] for p in pairs[f - 1:t]):
             out.append(f"pairs {f}..{t} not at longitudes {lo[0]}..{hi[0]}")
-    for s, ll, lb, mask in L.visible:
+    for s, ll, lb, mask in layout.visible:
         if s == start:
             got = "".join("1" if geo.depth(p, ll[1], lb[1]) >= 0 else "0" for p in pairs)
             if got != mask:
                 out.append(f"visible at ({ll[0]}, {lb[0]}): {got}, not {mask}")
-    if start in L.shapes:
-        lon, lat, ext = L.shapes[start]
+    if start in layout.shapes:
+        lon, lat, ext = layout.shapes[start]
         c = geo.centre(pairs)
         e = geo.extent(pairs)
         clon = c[0]
@@ -245,9 +245,9 @@ def record_faults(L, start, pairs, zone, sector):
         if not (geo.matches(clon, lon[0]) and geo.matches(c[1], lat[0]) and geo.matches(e, ext[0])):
             out.append(f"centre ({clon:.2f}, {c[1]:.2f}) extent {e:.2f}, not "
                        f"({lon[0]}, {lat[0]}) {ext[0]}")
-    if start in L.turns and is_closed(pairs) and geo.turn(pairs[:-1]) != L.turns[start]:
-        out.append(f"turns {geo.turn(pairs[:-1])}, not {L.turns[start]}")
-    for f, l, ni, no, nb in L.limb:
+    if start in layout.turns and is_closed(pairs) and geo.turn(pairs[:-1]) != layout.turns[start]:
+        out.append(f"turns {geo.turn(pairs[:-1])}, not {layout.turns[start]}")
+    for f, l, ni, no, nb in layout.limb:
         if f == l == start:
             c = Counter(limb_class(p) for p in pairs)
             if (c["inside"], c["on"], c["beyond"]) != (ni, no, nb):
@@ -258,10 +258,10 @@ def record_faults(L, start, pairs, zone, sector):
 # -- the special records -------------------------------------------------------------------
 
 class Builder:
-    def __init__(self, L):
-        self.L = L
-        self.zone = Zone(L)
-        self.sectors = sectors_of(L)
+    def __init__(self, layout):
+        self.layout = layout
+        self.zone = Zone(layout)
+        self.sectors = sectors_of(layout)
         self.features = lf.nomenclature_features()
         self.rings = [f for f in self.features if f.code in ("AA", "SF", "MO") and f.diam > 0]
         self.used = set()
@@ -274,7 +274,7 @@ class Builder:
     def ok(self, start, pairs, extra=None):
         if any(p in self.used for p in pairs):
             return False
-        if record_faults(self.L, start, pairs, self.zone, self.sector(start)):
+        if record_faults(self.layout, start, pairs, self.zone, self.sector(start)):
             return False
         return extra is None or extra(pairs)
 
@@ -287,9 +287,9 @@ class Builder:
         out = []
         for k in range(count):
             pos = start + 2 + 2 * k
-            if pos not in self.L.values or pos + 1 not in self.L.values:
+            if pos not in self.layout.values or pos + 1 not in self.layout.values:
                 return None
-            out.append((float(self.L.values[pos]), float(self.L.values[pos + 1])))
+            out.append((float(self.layout.values[pos]), float(self.layout.values[pos + 1])))
         return out
 
     def source_of_listed(self, pairs):
@@ -306,7 +306,7 @@ class Builder:
                anchor=None):
         """Pairs on the rim of one of the candidate features (tried in order)
         meeting the record's facts; anchor (index, pair) puts that pair there."""
-        turn = self.L.turns.get(start)
+        turn = self.layout.turns.get(start)
         for f in candidates:
             for t in range(tries):
                 wr = self.rng.choice((0.25, 0.3, 0.35, 0.4, 0.45))
@@ -323,9 +323,9 @@ class Builder:
                                 for i in range(m)]
                     radii = [r0 if i == k0 else r0 * (1 + self.rng.uniform(-0.08, 0.08))
                              for i in range(m)]
-                elif not closed and start in self.L.shapes:
+                elif not closed and start in self.layout.shapes:
                     # an arc about the bearing of the wanted centre, as long as its extent
-                    lon, lat, ext = self.L.shapes[start]
+                    lon, lat, ext = self.layout.shapes[start]
                     tc = (lon[1], lat[1])
                     r = geo.angle(f.centre, tc) * self.rng.uniform(1.0, 1.12)
                     s = r / f.radius
@@ -335,7 +335,7 @@ class Builder:
                     step = span / (m - 1)
                     bearings = [b0 + step * i + self.rng.uniform(-0.2, 0.2) * step for i in range(m)]
                     radii = [r * (1 + self.rng.uniform(-0.05, 0.05)) for i in range(m)]
-                elif not closed and any(t[0] == start for t in self.L.lons):
+                elif not closed and any(t[0] == start for t in self.layout.lons):
                     # an arc of the rim across the longitudes the layout gives, each
                     # pair at a longitude spread over its range, west to east
                     s = self.rng.uniform(*scales)
@@ -368,7 +368,7 @@ class Builder:
     def arc_across(self, start, f, s, m):
         """Bearings and radii of m pairs along a stretch of the rim (drawn at
         scale s) that crosses the record's longitude ranges, or None."""
-        facts = [t for t in self.L.lons if t[0] == start]
+        facts = [t for t in self.layout.lons if t[0] == start]
         lo = min(t[3][1] for t in facts)
         hi = max(t[4][1] for t in facts)
         r = f.radius * s
@@ -415,24 +415,24 @@ class Builder:
         """How far the pairs are from meeting the record's facts: 0 when they do."""
         if any(p in self.used for p in pts):
             return 1e6
-        faults = record_faults(self.L, start, pts, self.zone, self.sector(start))
+        faults = record_faults(self.layout, start, pts, self.zone, self.sector(start))
         bad = 10.0 * len(faults)
-        if start in self.L.shapes:
-            lon, lat, ext = self.L.shapes[start]
+        if start in self.layout.shapes:
+            lon, lat, ext = self.layout.shapes[start]
             c = geo.centre(pts)
             e = geo.extent(pts)
             bad += geo.angle(c, (lon[1], lat[1])) / 0.05 + abs(e - ext[1]) / 0.05
-        for s, f, t, lo, hi in self.L.lons:
+        for s, f, t, lo, hi in self.layout.lons:
             if s == start:
                 bad += sum(max(0.0, lo[1] - p[0], p[0] - hi[1]) for p in pts[f - 1:t]) / 0.5
-        for f, l, lo, hi in self.L.steps:
+        for f, l, lo, hi in self.layout.steps:
             if f == l == start and hi is not None:
                 bad += abs(max(geo.angle(a, b) for a, b in zip(pts, pts[1:])) - hi[1]) / 0.05
         if extra is not None and not extra(pts):
             bad += 10.0
-            if any(t[0] == start for t in self.L.lons):
-                lo = min(t[3][1] for t in self.L.lons if t[0] == start)
-                hi = max(t[4][1] for t in self.L.lons if t[0] == start)
+            if any(t[0] == start for t in self.layout.lons):
+                lo = min(t[3][1] for t in self.layout.lons if t[0] == start)
+                hi = max(t[4][1] for t in self.layout.lons if t[0] == start)
                 bad += (abs(min(p[0] for p in pts) - lo) + abs(max(p[0] for p in pts) - hi)) / 0.5
         if not faults and (extra is None or extra(pts)):
             return 0.0
@@ -481,29 +481,40 @@ class Builder:
         return out[:limit]
 
     def build_special(self):
-        L = self.L
-        # records the layout gives whole
-        for start, (kind, count, closed) in sorted(L.records.items()):
+        """The records the layout describes one by one."""
+        self.place_listed()
+        self.place_shaped()
+        self.place_lon_ranged()
+        self.place_continued()
+        self.place_loops()
+
+    def place_listed(self):
+        """The records the layout gives whole."""
+        layout = self.layout
+        for start, (kind, count, closed) in sorted(layout.records.items()):
             if kind != KIND or count is None or not lp.RUN_FIRST <= start <= lp.RUN_LAST:
                 continue
             pairs = self.listed_pairs(start, count)
             if pairs is not None:
-                faults = record_faults(L, start, pairs, self.zone, self.sector(start))
+                faults = record_faults(layout, start, pairs, self.zone, self.sector(start))
                 assert not faults, (start, faults)
                 self.put(start, pairs, self.source_of_listed(pairs))
-        # records of a given shape: on the rim of the feature nearest their centre
-        for start in sorted(L.shapes):
+
+    def place_shaped(self):
+        """The records of a given shape: on the rim of the feature nearest their centre."""
+        layout = self.layout
+        for start in sorted(layout.shapes):
             if start in self.records:
                 continue
-            kind, count, closed = L.records[start]
-            lon, lat, ext = L.shapes[start]
+            kind, count, closed = layout.records[start]
+            lon, lat, ext = layout.shapes[start]
             c = (lon[1], lat[1])
             r = ext[1] / 2
             anchor = None
             for k in range(count):
                 pos = start + 2 + 2 * k
-                if pos in L.values and pos + 1 in L.values:
-                    anchor = (k, (float(L.values[pos]), float(L.values[pos + 1])))
+                if pos in layout.values and pos + 1 in layout.values:
+                    anchor = (k, (float(layout.values[pos]), float(layout.values[pos + 1])))
             # a ring of mountains the centre lies just inside of comes first,
             # then the craters nearest the centre
             rings = [f for f in self.rings if f.code == "MO" and 2 * f.radius > ext[1]
@@ -516,15 +527,18 @@ class Builder:
                 cands = [f for f in cands if 0.7 <= geo.angle(f.centre, anchor[1]) / f.radius <= 1.5][:10]
             self.place(start, count, closed, cands, f"{'closed ' if closed else ''}{count} pairs "
                        f"about ({lon[0]}, {lat[0]})", scales=(0.7, 2.6), anchor=anchor, tries=40)
-        # the record held to a range of longitudes
-        for start in sorted({s for s, *_ in L.lons}):
+
+    def place_lon_ranged(self):
+        """The record held to a range of longitudes."""
+        layout = self.layout
+        for start in sorted({s for s, *_ in layout.lons}):
             if start in self.records:
                 continue
-            kind, count, closed = L.records[start]
+            kind, count, closed = layout.records[start]
             sec = self.sector(start)
             t = sec.target(start)
-            lo = min(lo[1] for s, f, tt, lo, hi in L.lons if s == start)
-            hi = max(hi[1] for s, f, tt, lo, hi in L.lons if s == start)
+            lo = min(lo[1] for s, f, tt, lo, hi in layout.lons if s == start)
+            hi = max(hi[1] for s, f, tt, lo, hi in layout.lons if s == start)
             c = ((lo + hi) / 2, t)
             cands = [f for f in self.by_distance(c, (0.6, 6.0), 60) if abs(f.centre[1] - t) < 25]
             reach = (lambda pts, lo=lo, hi=hi: min(p[0] for p in pts) == lo
@@ -532,23 +546,26 @@ class Builder:
             self.place(start, count, closed, cands, f"{count} pairs across longitudes "
                        f"{degree_text(lo)} to {degree_text(hi)}", tries=30, scales=(0.8, 1.3),
                        extra=reach)
-        # two records that continue one another through a listed pair
-        for start, (kind, count, closed) in sorted(L.records.items()):
+
+    def place_continued(self):
+        """Two records that continue one another through a listed pair."""
+        layout = self.layout
+        for start, (kind, count, closed) in sorted(layout.records.items()):
             if kind != KIND or not lp.RUN_FIRST <= start <= lp.RUN_LAST or start in self.records:
                 continue
             nxt = start + 2 + 2 * count if count else None
             last_pos = start + 2 * count if count else None
-            if nxt in L.records and last_pos in L.values and nxt + 2 in L.values:
-                x = (float(L.values[last_pos]), float(L.values[last_pos + 1]))
-                n2 = L.records[nxt][1]
+            if nxt in layout.records and last_pos in layout.values and nxt + 2 in layout.values:
+                x = (float(layout.values[last_pos]), float(layout.values[last_pos + 1]))
+                n2 = layout.records[nxt][1]
                 total = count + n2 - 1
                 cands = [f for f in self.by_distance(x, (0.8, 6.0), 200, ("AA", "SF"))
                          if 0.75 <= geo.angle(f.centre, x) / f.radius <= 1.4]
 
                 def split_ok(pts, start=start, nxt=nxt, count=count):
                     a, b = pts[:count], pts[count - 1:]
-                    return (not record_faults(L, start, a, self.zone, self.sector(start))
-                            and not record_faults(L, nxt, b, self.zone, self.sector(nxt)))
+                    return (not record_faults(layout, start, a, self.zone, self.sector(start))
+                            and not record_faults(layout, nxt, b, self.zone, self.sector(nxt)))
 
                 got = None
                 for f in cands:
@@ -561,9 +578,12 @@ class Builder:
                     pts, src = self.border_chain(x, total, count - 1, split_ok)
                 self.put(start, pts[:count], f"{src}: first part of one arc, {count} pairs")
                 self.put(nxt, pts[count - 1:], f"{src}: the arc continued, {n2} pairs")
-        # the loops the layout gives no shape for: a crater of the sector near the
-        # latitude its place in the sector aims at
-        for start, (kind, count, closed) in sorted(L.records.items()):
+
+    def place_loops(self):
+        """The loops the layout gives no shape for: a crater of the sector near the
+        latitude its place in the sector aims at."""
+        layout = self.layout
+        for start, (kind, count, closed) in sorted(layout.records.items()):
             if kind != KIND or not closed or start in self.records or not lp.RUN_FIRST <= start <= lp.RUN_LAST:
                 continue
             sec = self.sector(start)
@@ -623,28 +643,28 @@ class Builder:
 
 # -- the pool of pieces and the choice ---------------------------------------------------------
 
-def build(L):
+def build(layout):
     """List of RunRecord, in stream order; [] while the run is pending."""
-    if any(f <= lp.RUN_FIRST <= l for f, l in L.pending) or not L.sectors:
+    if any(f <= lp.RUN_FIRST <= l for f, l in layout.pending) or not layout.sectors:
         return []
-    B = Builder(L)
-    B.build_special()
-    counted, gaps = lp.plan_gaps(L)
-    slots = slot_list(L, B, counted, gaps)
-    chosen = choose_pieces(L, B, slots)
-    return assemble(L, B, counted, gaps, chosen)
+    builder = Builder(layout)
+    builder.build_special()
+    counted, gaps = lp.plan_gaps(layout)
+    slots = slot_list(layout, builder, counted, gaps)
+    chosen = choose_pieces(layout, builder, slots)
+    return assemble(layout, builder, counted, gaps, chosen)
 
 
-def slot_list(L, B, counted, gaps):
+def slot_list(layout, builder, counted, gaps):
     """(sector first, count, target progress, gap index or None, start or None)
     of every record still without pairs."""
     out = []
     for s, c in counted:
-        if s not in B.records:
-            sec = B.sector(s)
+        if s not in builder.records:
+            sec = builder.sector(s)
             out.append((sec.first, c, sec.target(s), None, s))
     for gi, g in enumerate(gaps):
-        sec = B.sector(g.first)
+        sec = builder.sector(g.first)
         n = len(g.counts)
         for i, c in enumerate(g.counts):
             pos = g.first + (g.end - g.first) * (i + 0.5) / n
@@ -652,17 +672,17 @@ def slot_list(L, B, counted, gaps):
     return out
 
 
-def make_pool(L, B):
+def make_pool(layout, builder):
     """Pieces from every feature of the zone, and the sectors each fits."""
     img = lunar_sources.load_albedo()
-    zone = B.zone
+    zone = builder.zone
     pieces = []
 
     def zone_point(p):
-        return zone.ok(p) and p not in B.used
+        return zone.ok(p) and p not in builder.used
 
     near = []
-    for f in B.features:
+    for f in builder.features:
         if f.code not in ("AA", "SF"):
             continue
         d = geo.from_centre(f.centre)
@@ -685,7 +705,7 @@ def make_pool(L, B):
                 pieces.append(pc)
     # Near the poles: where a rim crosses a meridian the sectors name (0 and 30),
     # that point alone and a stroke from it to the rim a little further on.
-    meridians = sorted({lon[1] for f, l, lon, a, b in L.sector_polar})
+    meridians = sorted({lon[1] for f, l, lon, a, b in layout.sector_polar})
     for f in near:
         if abs(f.centre[1]) + f.radius < 80 or f.diam <= lf.DOT_DIAMETER_KM:
             continue
@@ -709,7 +729,7 @@ def make_pool(L, B):
                     if y[0] != x[0] and y[1] != x[1] and zone_point(y) and 0.5 <= geo.angle(x, y) <= 7:
                         pieces.append(lf.Piece([x, y], "oblique", src, ("rim", f.fid),
                                                [("cross", i, k)]))
-    named = [f for f in B.features if f.code in ("AA", "SF", "ME", "LC") and f.diam >= 20]
+    named = [f for f in builder.features if f.code in ("AA", "SF", "ME", "LC") and f.diam >= 20]
     for pairs, side, (j, a, b) in lf.albedo_edge_strokes(img, zone_point):
         c = geo.centre(pairs)
         f = min(named, key=lambda f: (geo.angle(f.centre, c), f.fid))
@@ -719,173 +739,219 @@ def make_pool(L, B):
     return pieces
 
 
-def choose_pieces(L, B, slots):
+class PieceProgram:
+    """The integer program of choose_pieces: a column a (piece, sector), a
+    row a count, a rule or a total of the run; a total the program may miss
+    has two slack columns, at a cost per unit either way."""
+
+    def __init__(self, layout, builder, slots):
+        self.layout, self.builder = layout, builder
+        self.pool = make_pool(layout, builder)
+        self.fixed = [pairs for pairs, src in builder.records.values()]
+        self.need = Counter((s, c) for s, c, t, g, st in slots)
+        self.sectors = {s.first: s for s in builder.sectors}
+        self.tail = [s.first for s in builder.sectors if s.toward == "none"]
+        self.bin_of = {}
+        for s in builder.sectors:
+            a, b = sorted((s.progress(s.lat_min), s.progress(s.lat_max)))
+            self.bin_of[s.first] = (a, (b - a) / BINS)
+        self.demand = Counter()
+        for s, c, t, g, st in slots:
+            self.demand[(s, self.bin_index(s, t), c)] += 1
+        self.cols = self.columns()
+        self.n = len(self.cols)
+        self.rows, self.lb, self.ub = [], [], []
+        self.extra = []   # the costs of the continuous slack columns
+        self.soft = []    # (row, name, slack column)
+
+    def bin_index(self, sf, prog):
+        a, w = self.bin_of[sf]
+        return min(BINS - 1, max(0, int((prog - a) / w)))
+
+    def columns(self):
+        """(piece index, sector first) of every piece a sector may take."""
+        cols = []
+        for i, pc in enumerate(self.pool):
+            for sf, sec in self.sectors.items():
+                if self.need[(sf, pc.count)] == 0:
+                    continue
+                if sf in self.tail and pc.count > 2:
+                    continue
+                if all(sec.valid(p) for p in pc.pairs) and limb_clear(pc.pairs):
+                    cols.append((i, sf))
+        return cols
+
+    def add_row(self, entries, lo, hi):
+        self.rows.append(entries)
+        self.lb.append(lo)
+        self.ub.append(hi)
+
+    def soften(self, name):
+        """Lets the last row miss its total, at MISS_COST, and reports it by name."""
+        self.soft.append((len(self.rows) - 1, name, self.n + len(self.extra)))
+        self.slack_pair(len(self.rows) - 1, MISS_COST)
+
+    def slack_pair(self, r, cost):
+        """Lets row r miss its value, at cost per unit either way."""
+        k = self.n + len(self.extra)
+        self.extra.append(cost)
+        self.extra.append(cost)
+        self.rows[r] = self.rows[r] + [(k, 1.0), (k + 1, -1.0)]
+
+    def columns_where(self, test):
+        """Entries of weight 1 for the columns whose piece passes test."""
+        return [(j, 1.0) for j, (i, sf) in enumerate(self.cols) if test(self.pool[i])]
+
+    def add_count_rows(self):
+        """The slots' counts in each sector, and in each latitude bin."""
+        by_need = defaultdict(list)
+        by_bin = defaultdict(list)
+        for j, (i, sf) in enumerate(self.cols):
+            pc = self.pool[i]
+            by_need[(sf, pc.count)].append(j)
+            by_bin[(sf, self.bin_index(sf, self.sectors[sf].progress(pc.mean_lat())), pc.count)].append(j)
+        for key, k in self.need.items():
+            self.add_row([(j, 1.0) for j in by_need[key]], k, k)
+        for key, k in self.demand.items():
+            self.add_row([(j, 1.0) for j in by_bin[key]], k, k)
+            self.slack_pair(len(self.rows) - 1, BIN_WEIGHT * (1 if key[0] not in self.tail else 0))
+        for key in by_bin:
+            if key not in self.demand:
+                self.add_row([(j, 1.0) for j in by_bin[key]], 0, 0)
+                self.slack_pair(len(self.rows) - 1, BIN_WEIGHT * (1 if key[0] not in self.tail else 0))
+
+    def add_overlap_rows(self):
+        """No pair and no stretch of an outline twice."""
+        by_point = defaultdict(list)
+        by_cover = defaultdict(list)
+        for j, (i, sf) in enumerate(self.cols):
+            for p in self.pool[i].pairs:
+                by_point[p].append(j)
+            if self.pool[i].chain_id is not None:
+                for t in self.pool[i].covers:
+                    by_cover[(self.pool[i].chain_id, t)].append(j)
+        for group in list(by_point.values()) + list(by_cover.values()):
+            if len(group) > 1:
+                self.add_row([(j, 1.0) for j in sorted(set(group))], 0, 1)
+
+    def add_total_rows(self):
+        """The run's totals, less what the listed and searched records hold."""
+        layout, pool, cols = self.layout, self.pool, self.cols
+        f_pairs = [p for pairs in self.fixed for p in pairs]
+        whole_total = run_fact(layout.degrees)[2]
+        self.add_row([(j, whole_count(pool[i].pairs)) for j, (i, sf) in enumerate(cols)],
+                     whole_total - whole_count(f_pairs), whole_total - whole_count(f_pairs))
+        self.soften("whole degrees")
+        lc = Counter(limb_class(p) for p in f_pairs)
+        _, _, n_in, n_on, n_out = run_fact(layout.limb)
+        for cls, total in (("inside", n_in), ("on", n_on)):
+            self.add_row([(j, sum(1 for p in pool[i].pairs if limb_class(p) == cls))
+                          for j, (i, sf) in enumerate(cols)], total - lc[cls], total - lc[cls])
+            self.soften(f"pairs {cls} the limb")
+        rc = Counter(record_limb(pairs) for pairs in self.fixed)
+        _, _, r_in, r_st, r_out = run_fact(layout.limb_records)
+        for cls, total in (("inside", r_in), ("straddle", r_st)):
+            self.add_row(self.columns_where(lambda pc, cls=cls: record_limb(pc.pairs) == cls),
+                         total - rc[cls], total - rc[cls])
+            self.soften(f"records {cls}")
+        _, _, plat, pn = run_fact(layout.polar)
+        poleward = lambda p: abs(p[1]) > plat[1]
+        self.add_row([(j, sum(1 for p in pool[i].pairs if poleward(p))) for j, (i, sf) in enumerate(cols)],
+                     pn - sum(1 for p in f_pairs if poleward(p)), pn - sum(1 for p in f_pairs if poleward(p)))
+        self.soften("poleward pairs")
+        # the nearest pair is written 72.5
+        near_text = run_fact(layout.reach)[2][0]
+        if not any(geo.matches(geo.from_centre(p), near_text) for p in f_pairs):
+            self.add_row(self.columns_where(
+                lambda pc: any(geo.matches(geo.from_centre(p), near_text) for p in pc.pairs)), 1, np.inf)
+            self.soften("the nearest pair")
+
+    def add_sector_end_rows(self):
+        """Every end of a sector's ranges reached."""
+        for sf, sec in self.sectors.items():
+            fixed_sec = [p for st, (pairs, src) in self.builder.records.items() if sec.holds(st) for p in pairs]
+            ends = [("lat", sec.lat_min), ("lat", sec.lat_max)]
+            ends += [("lon", a) for a, b in sec.lons] + [("lon", b) for a, b in sec.lons]
+            ends += [("lon", lon) for lon, a, b in sec.polar]
+            for axis, v in ends:
+                hit = (lambda p, axis=axis, v=v: (p[1] == v) if axis == "lat" else geo.same_lon(p[0], v))
+                if any(hit(p) for p in fixed_sec):
+                    continue
+                self.add_row([(j, 1.0) for j, (i, s2) in enumerate(self.cols)
+                              if s2 == sf and any(hit(p) for p in self.pool[i].pairs)], 1, np.inf)
+                self.soften(f"sector {sf} reaching {axis} {v}")
+
+    def add_description_rows(self):
+        """The widest longitude of the wide rule, and the descriptions aimed at:
+        the longest stroke and the share of meridian strokes."""
+        f_pairs = [p for pairs in self.fixed for p in pairs]
+        # the largest longitude in size below the latitude of the wide rule is reached
+        wl, wlat, wmax = run_fact(self.layout.wide)[2:]
+        top = lambda p: abs(p[0]) == wmax[1] and abs(p[1]) <= wlat[1]
+        if not any(top(p) for p in f_pairs):
+            self.add_row(self.columns_where(lambda pc: any(top(p) for p in pc.pairs)), 1, np.inf)
+            self.soften(f"a longitude of {wmax[0]} below latitude {wlat[0]}")
+        # the longest two-pair stroke (a description: aimed at)
+        longest = lambda pc: pc.count == 2 and abs(geo.angle(*pc.pairs) - LONGEST_STROKE) < 0.05
+        self.add_row(self.columns_where(longest), 1, np.inf)
+        self.slack_pair(len(self.rows) - 1, 2.0)
+        # meridian strokes: aim at the layout's share (a description, not a fact)
+        meridian_fixed = sum(1 for pairs in self.fixed if len(pairs) == 2 and pairs[0][0] == pairs[1][0])
+        self.add_row(self.columns_where(lambda pc: pc.kind == "meridian"),
+                     MERIDIAN_STROKES - meridian_fixed, MERIDIAN_STROKES - meridian_fixed)
+        self.slack_pair(len(self.rows) - 1, 0.5)
+
+    def costs(self):
+        """A preference for short strokes, then the slack columns' costs."""
+        n = self.n
+        cost = np.zeros(n + len(self.extra))
+        for j, (i, sf) in enumerate(self.cols):
+            pc = self.pool[i]
+            if pc.count == 2:
+                cost[j] += 0.02 * abs(geo.angle(*pc.pairs) - STROKE_MEDIAN)
+        cost[n:] = self.extra
+        return cost
+
+    def solve(self):
+        """(sector, count) -> the pieces chosen; the totals missed are reported."""
+        n, extra = self.n, self.extra
+        cost = self.costs()
+        ri, ci, vals = [], [], []
+        for r, entries in enumerate(self.rows):
+            for j, v in entries:
+                ri.append(r)
+                ci.append(j)
+                vals.append(float(v))
+        matrix = coo_matrix((vals, (ri, ci)), shape=(len(self.rows), n + len(extra))).tocsr()
+        integrality = np.concatenate([np.ones(n), np.zeros(len(extra))])
+        bounds_lo = np.zeros(n + len(extra))
+        bounds_hi = np.concatenate([np.ones(n), np.full(len(extra), np.inf)])
+        res = milp(cost, constraints=LinearConstraint(matrix, self.lb, self.ub), integrality=integrality,
+                   bounds=Bounds(bounds_lo, bounds_hi), options={"time_limit": 600})
+        if res.x is None:
+            raise RuntimeError("no choice of libration-zone pieces meets the run's totals: " + res.message)
+        x = np.round(res.x[:n]).astype(int)
+        for r, name, k in self.soft:
+            if res.x[k] > 0.5 or res.x[k + 1] > 0.5:
+                print(f"libration zone: {name} missed by {res.x[k] - res.x[k + 1]:+.0f}")
+        chosen = defaultdict(list)   # (sector, count) -> pieces
+        for j, (i, sf) in enumerate(self.cols):
+            if x[j]:
+                chosen[(sf, self.pool[i].count)].append(self.pool[i])
+        return chosen
+
+
+def choose_pieces(layout, builder, slots):
     """An integer program: one piece for every slot's sector and count, no two
     sharing a pair or a stretch of one outline, the run's totals met; slots
     of a sector filled in latitude bins as their places aim."""
-    pool = make_pool(L, B)
-    fixed = [pairs for pairs, src in B.records.values()]
-    need = Counter((s, c) for s, c, t, g, st in slots)
-    sectors = {s.first: s for s in B.sectors}
-    tail = [s.first for s in B.sectors if s.toward == "none"]
-    bin_of = {}
-    for s in B.sectors:
-        a, b = sorted((s.progress(s.lat_min), s.progress(s.lat_max)))
-        bin_of[s.first] = (a, (b - a) / BINS)
-
-    def bin_index(sf, prog):
-        a, w = bin_of[sf]
-        return min(BINS - 1, max(0, int((prog - a) / w)))
-
-    demand = Counter()
-    for s, c, t, g, st in slots:
-        demand[(s, bin_index(s, t), c)] += 1
-    cols = []   # (piece index, sector first)
-    for i, pc in enumerate(pool):
-        for sf, sec in sectors.items():
-            if need[(sf, pc.count)] == 0:
-                continue
-            if sf in tail and pc.count > 2:
-                continue
-            if all(sec.valid(p) for p in pc.pairs) and limb_clear(pc.pairs):
-                cols.append((i, sf))
-    n = len(cols)
-    rows, lb, ub = [], [], []
-    extra = []   # (name, cost) of the continuous slack columns
-
-    def add_row(entries, lo, hi):
-        rows.append(entries)
-        lb.append(lo)
-        ub.append(hi)
-
-    soft = []   # (row, name, slack column)
-
-    def soften(name):
-        soft.append((len(rows) - 1, name, n + len(extra)))
-        slack_pair(len(rows) - 1, MISS_COST)
-
-    def slack_pair(r, cost):
-        """Lets row r miss its value, at cost per unit either way."""
-        k = n + len(extra)
-        extra.append(cost)
-        extra.append(cost)
-        rows[r] = rows[r] + [(k, 1.0), (k + 1, -1.0)]
-
-    by_need = defaultdict(list)
-    by_bin = defaultdict(list)
-    for j, (i, sf) in enumerate(cols):
-        pc = pool[i]
-        by_need[(sf, pc.count)].append(j)
-        by_bin[(sf, bin_index(sf, sectors[sf].progress(pc.mean_lat())), pc.count)].append(j)
-    for key, k in need.items():
-        add_row([(j, 1.0) for j in by_need[key]], k, k)
-    for key, k in demand.items():
-        add_row([(j, 1.0) for j in by_bin[key]], k, k)
-        slack_pair(len(rows) - 1, BIN_WEIGHT * (1 if key[0] not in tail else 0))
-    for key in by_bin:
-        if key not in demand:
-            add_row([(j, 1.0) for j in by_bin[key]], 0, 0)
-            slack_pair(len(rows) - 1, BIN_WEIGHT * (1 if key[0] not in tail else 0))
-    # no pair and no stretch of an outline twice
-    by_point = defaultdict(list)
-    by_cover = defaultdict(list)
-    for j, (i, sf) in enumerate(cols):
-        for p in pool[i].pairs:
-            by_point[p].append(j)
-        if pool[i].chain_id is not None:
-            for t in pool[i].covers:
-                by_cover[(pool[i].chain_id, t)].append(j)
-    for group in list(by_point.values()) + list(by_cover.values()):
-        if len(group) > 1:
-            add_row([(j, 1.0) for j in sorted(set(group))], 0, 1)
-    # the run's totals, less what the listed and searched records hold
-    f_pairs = [p for pairs in fixed for p in pairs]
-    whole_total = run_fact(L.degrees)[2]
-    add_row([(j, whole_count(pool[i].pairs)) for j, (i, sf) in enumerate(cols)],
-            whole_total - whole_count(f_pairs), whole_total - whole_count(f_pairs))
-    soften("whole degrees")
-    lc = Counter(limb_class(p) for p in f_pairs)
-    _, _, n_in, n_on, n_out = run_fact(L.limb)
-    for cls, total in (("inside", n_in), ("on", n_on)):
-        add_row([(j, sum(1 for p in pool[i].pairs if limb_class(p) == cls))
-                 for j, (i, sf) in enumerate(cols)], total - lc[cls], total - lc[cls])
-        soften(f"pairs {cls} the limb")
-    rc = Counter(record_limb(pairs) for pairs in fixed)
-    _, _, r_in, r_st, r_out = run_fact(L.limb_records)
-    for cls, total in (("inside", r_in), ("straddle", r_st)):
-        add_row([(j, 1.0) for j, (i, sf) in enumerate(cols) if record_limb(pool[i].pairs) == cls],
-                total - rc[cls], total - rc[cls])
-        soften(f"records {cls}")
-    _, _, plat, pn = run_fact(L.polar)
-    poleward = lambda p: abs(p[1]) > plat[1]
-    add_row([(j, sum(1 for p in pool[i].pairs if poleward(p))) for j, (i, sf) in enumerate(cols)],
-            pn - sum(1 for p in f_pairs if poleward(p)), pn - sum(1 for p in f_pairs if poleward(p)))
-    soften("poleward pairs")
-    # the nearest pair is written 72.5
-    near_text = run_fact(L.reach)[2][0]
-    if not any(geo.matches(geo.from_centre(p), near_text) for p in f_pairs):
-        add_row([(j, 1.0) for j, (i, sf) in enumerate(cols)
-                 if any(geo.matches(geo.from_centre(p), near_text) for p in pool[i].pairs)], 1, np.inf)
-        soften("the nearest pair")
-    # every end of a sector's ranges reached
-    for sf, sec in sectors.items():
-        fixed_sec = [p for st, (pairs, src) in B.records.items() if sec.holds(st) for p in pairs]
-        ends = [("lat", sec.lat_min), ("lat", sec.lat_max)]
-        ends += [("lon", a) for a, b in sec.lons] + [("lon", b) for a, b in sec.lons]
-        ends += [("lon", lon) for lon, a, b in sec.polar]
-        for axis, v in ends:
-            hit = (lambda p, axis=axis, v=v: (p[1] == v) if axis == "lat" else geo.same_lon(p[0], v))
-            if any(hit(p) for p in fixed_sec):
-                continue
-            add_row([(j, 1.0) for j, (i, s2) in enumerate(cols)
-                     if s2 == sf and any(hit(p) for p in pool[i].pairs)], 1, np.inf)
-            soften(f"sector {sf} reaching {axis} {v}")
-    # the largest longitude in size below the latitude of the wide rule is reached
-    wl, wlat, wmax = run_fact(L.wide)[2:]
-    top = lambda p: abs(p[0]) == wmax[1] and abs(p[1]) <= wlat[1]
-    if not any(top(p) for p in f_pairs):
-        add_row([(j, 1.0) for j, (i, sf) in enumerate(cols) if any(top(p) for p in pool[i].pairs)],
-                1, np.inf)
-        soften(f"a longitude of {wmax[0]} below latitude {wlat[0]}")
-    # the longest two-pair stroke (a description: aimed at)
-    longest = lambda pc: pc.count == 2 and abs(geo.angle(*pc.pairs) - LONGEST_STROKE) < 0.05
-    add_row([(j, 1.0) for j, (i, sf) in enumerate(cols) if longest(pool[i])], 1, np.inf)
-    slack_pair(len(rows) - 1, 2.0)
-    # meridian strokes: aim at the layout's share (a description, not a fact)
-    meridian_fixed = sum(1 for pairs in fixed if len(pairs) == 2 and pairs[0][0] == pairs[1][0])
-    add_row([(j, 1.0) for j, (i, sf) in enumerate(cols) if pool[i].kind == "meridian"],
-            MERIDIAN_STROKES - meridian_fixed, MERIDIAN_STROKES - meridian_fixed)
-    slack_pair(len(rows) - 1, 0.5)
-    # a preference for rims and named features over albedo edges, and short strokes
-    cost = np.zeros(n + len(extra))
-    for j, (i, sf) in enumerate(cols):
-        pc = pool[i]
-        if pc.count == 2:
-            cost[j] += 0.02 * abs(geo.angle(*pc.pairs) - STROKE_MEDIAN)
-    cost[n:] = extra
-    ri, ci, vals = [], [], []
-    for r, entries in enumerate(rows):
-        for j, v in entries:
-            ri.append(r)
-            ci.append(j)
-            vals.append(float(v))
-    A = coo_matrix((vals, (ri, ci)), shape=(len(rows), n + len(extra))).tocsr()
-    integrality = np.concatenate([np.ones(n), np.zeros(len(extra))])
-    bounds_lo = np.zeros(n + len(extra))
-    bounds_hi = np.concatenate([np.ones(n), np.full(len(extra), np.inf)])
-    res = milp(cost, constraints=LinearConstraint(A, lb, ub), integrality=integrality,
-               bounds=Bounds(bounds_lo, bounds_hi), options={"time_limit": 600})
-    if res.x is None:
-        raise RuntimeError("no choice of libration-zone pieces meets the run's totals: " + res.message)
-    x = np.round(res.x[:n]).astype(int)
-    for r, name, k in soft:
-        if res.x[k] > 0.5 or res.x[k + 1] > 0.5:
-            print(f"libration zone: {name} missed by {res.x[k] - res.x[k + 1]:+.0f}")
-    chosen = defaultdict(list)   # (sector, count) -> pieces
-    for j, (i, sf) in enumerate(cols):
-        if x[j]:
-            chosen[(sf, pool[i].count)].append(pool[i])
-    return chosen
+    program = PieceProgram(layout, builder, slots)
+    program.add_count_rows()
+    program.add_overlap_rows()
+    program.add_total_rows()
+    program.add_sector_end_rows()
+    program.add_description_rows()
+    return program.solve()
 
 
 MERIDIAN_STROKES = 162
@@ -895,10 +961,10 @@ MISS_COST = 1000.0
 STROKE_MEDIAN = 1.8
 
 
-def assemble(L, B, counted, gaps, chosen):
+def assemble(layout, builder, counted, gaps, chosen):
     """The records in stream order: pieces given to the slots of each sector
     in order of latitude, each gap ordered from the equator toward the pole."""
-    sectors = {s.first: s for s in B.sectors}
+    sectors = {s.first: s for s in builder.sectors}
     for key in chosen:
         sec = sectors[key[0]]
         if sec.toward == "none":
@@ -914,13 +980,13 @@ def assemble(L, B, counted, gaps, chosen):
         take[(sf, c)] += 1
         return pc
 
-    records = dict(B.records)
+    records = dict(builder.records)
     for s, c in counted:
         if s not in records:
-            pc = next_piece(B.sector(s).first, c)
+            pc = next_piece(builder.sector(s).first, c)
             records[s] = (pc.pairs, pc.source)
     for g in gaps:
-        sec = B.sector(g.first)
+        sec = builder.sector(g.first)
         items = []
         for c in g.counts:
             pc = next_piece(sec.first, c)
@@ -928,12 +994,12 @@ def assemble(L, B, counted, gaps, chosen):
             items.append((c, key, pc))
         if sec.toward != "none":
             items.sort(key=lambda it: (it[1], it[2].pairs))
-        ordered = lp.order_gap(g, items, L.no_start)
+        ordered = lp.order_gap(g, items, layout.no_start)
         p = g.first
         for c, key, pc in ordered:
             records[p] = (pc.pairs, pc.source)
             p += 2 + 2 * c
-    orient_strokes(L, records, lp.TAIL_FIRST)
+    orient_strokes(layout, records, lp.TAIL_FIRST)
     out = []
     for s in sorted(records):
         pairs, src = records[s]
@@ -942,12 +1008,12 @@ def assemble(L, B, counted, gaps, chosen):
     return out
 
 
-def orient_strokes(L, records, tail_first):
+def orient_strokes(layout, records, tail_first):
     """Two-pair strokes are traced from the pair nearer the equator to the one
     nearer the pole, but for the share the layout describes, traced the other
     way: the meridian strokes of the unordered tail and the oblique strokes
     that run most nearly along a parallel. Listed pairs stay as they are."""
-    listed = {s for s in records if any(s + 2 <= p < s + 6 for p in L.values)}
+    listed = {s for s in records if any(s + 2 <= p < s + 6 for p in layout.values)}
     meridian, oblique = [], []
     for s, (pairs, src) in records.items():
         if len(pairs) != 2 or s in listed:
@@ -977,162 +1043,222 @@ def parsed(records):
     return {r.start: [(float(a), float(b)) for a, b in r.pairs] for r in records}
 
 
-def check(L, records):
+def in_run(f, l):
+    return lp.RUN_FIRST <= f and l <= lp.RUN_LAST
+
+
+class ZoneCheck:
+    """The placed records of the run, and each group of the layout's facts
+    checked against them: every check returns the facts it finds unmet."""
+
+    def __init__(self, layout, records):
+        self.layout, self.records = layout, records
+        self.zone = Zone(layout)
+        self.sectors = sectors_of(layout)
+        self.recs = parsed(records)
+        self.starts = sorted(self.recs)
+
+    def between(self, f, l):
+        return [s for s in self.starts if f <= s <= l]
+
+    def tiling(self):
+        """The records tile the run and start where the layout lists them."""
+        out = []
+        p = lp.RUN_FIRST
+        for r in self.records:
+            if r.start != p:
+                out.append(f"libration zone: record at {r.start}, expected at {p}")
+            if r.kind != KIND:
+                out.append(f"libration zone: record {r.start} of kind {r.kind}")
+            p = r.end()
+        if p != lp.RUN_LAST + 1:
+            out.append(f"libration zone: the run ends at {p - 1}, not {lp.RUN_LAST}")
+        for s, (kind, count, closed) in sorted(self.layout.records.items()):
+            if kind == KIND and lp.RUN_FIRST <= s <= lp.RUN_LAST and s not in self.recs:
+                out.append(f"libration zone: no record starts at {s}")
+        return out
+
+    def stretches(self):
+        out = []
+        recs = self.recs
+        for f, l, n_records, n_pairs in self.layout.stretches:
+            if not in_run(f, l):
+                continue
+            got = self.between(f, l)
+            if f not in recs or (l + 1 not in recs and l != lp.RUN_LAST):
+                out.append(f"libration zone: stretch {f}..{l} does not start and end with records")
+            if n_records is not None and len(got) != n_records:
+                out.append(f"libration zone: {len(got)} records in {f}..{l}, not {n_records}")
+            if n_pairs is not None and sum(len(recs[s]) for s in got) != n_pairs:
+                out.append(f"libration zone: {sum(len(recs[s]) for s in got)} pairs in {f}..{l}, "
+                           f"not {n_pairs}")
+        return out
+
+    def counts(self):
+        """Distributions and bands of pair counts, closed records, starts, progress updates."""
+        out = []
+        layout, recs = self.layout, self.recs
+        for f, l, bins in layout.counts:
+            if not in_run(f, l):
+                continue
+            got = Counter(len(recs[s]) for s in self.between(f, l))
+            for (lo, hi), k in bins:
+                n = sum(v for c, v in got.items() if lo <= c <= hi)
+                if n != k:
+                    out.append(f"libration zone: {n} records of {lo}-{hi} pairs in {f}..{l}, not {k}")
+        for f, l, lo, hi in layout.bands:
+            if in_run(f, l):
+                for s in self.between(f, l):
+                    if not lo <= len(recs[s]) <= hi:
+                        out.append(f"libration zone: record {s} has {len(recs[s])} pairs")
+        for f, l, n in layout.closed_total:
+            if in_run(f, l):
+                got = sum(1 for s in self.between(f, l) if is_closed(recs[s]))
+                if got != n:
+                    out.append(f"libration zone: {got} closed records in {f}..{l}, not {n}")
+        for a, b in layout.no_start:
+            for s in self.between(a, b):
+                out.append(f"libration zone: record starts at {s}, in {a}..{b}")
+        for pos, v in layout.progress:
+            if lp.RUN_FIRST <= pos <= lp.RUN_LAST and (pos not in recs or pos // 1000 != v):
+                out.append(f"libration zone: no progress update {v} at {pos}")
+        return out
+
+    def stored_values(self):
+        """Stored values and their encoding."""
+        out = []
+        texts = {}
+        for r in self.records:
+            for k, (a, b) in enumerate(r.pairs):
+                texts[r.start + 2 + 2 * k] = a
+                texts[r.start + 3 + 2 * k] = b
+            texts[r.start] = str(r.kind)
+            texts[r.start + 1] = str(r.count)
+        for pos, t in self.layout.values.items():
+            if lp.RUN_FIRST <= pos <= lp.RUN_LAST and texts.get(pos) != t:
+                out.append(f"libration zone: position {pos} holds {texts.get(pos)}, not {t}")
+        whole = half = 0
+        for r in self.records:
+            for t in (v for pr in r.pairs for v in pr):
+                if t != degree_text(float(t)):
+                    out.append(f"libration zone: {t} in record {r.start} is not a whole or half degree")
+                elif "." in t:
+                    half += 1
+                else:
+                    whole += 1
+        for f, l, w, h in self.layout.degrees:
+            if in_run(f, l) and (whole, half) != (w, h):
+                out.append(f"libration zone: {whole} whole and {half} half degrees, not {w} and {h}")
+        return out
+
+    def each_record(self):
+        out = []
+        for s in self.starts:
+            for fault in record_faults(self.layout, s, self.recs[s], self.zone, sector_at(self.sectors, s)):
+                out.append(f"libration zone: record {s}: {fault}")
+        return out
+
+    def sector_ranges(self):
+        """The sectors' ranges are reached."""
+        out = []
+        for sec in self.sectors:
+            pts = [p for s in self.between(sec.first, sec.last) for p in self.recs[s]]
+            lats = [p[1] for p in pts]
+            if (min(lats), max(lats)) != (sec.lat_min, sec.lat_max):
+                out.append(f"libration zone: sector {sec.first} spans latitudes {min(lats)} to "
+                           f"{max(lats)}, not {sec.lat_min} to {sec.lat_max}")
+            for a, b in sec.lons:
+                got = [p[0] for p in pts if a - 1e-9 <= p[0] <= b + 1e-9]
+                if not got or (min(got), max(got)) != (a, b):
+                    out.append(f"libration zone: sector {sec.first} does not reach longitudes {a} and {b}")
+            for lon, a, b in sec.polar:
+                if not any(geo.same_lon(p[0], lon) and a <= p[1] <= b for p in pts):
+                    out.append(f"libration zone: sector {sec.first} has no pair at longitude {lon}")
+        return out
+
+    def limb(self):
+        """Pairs and records inside, on and beyond the limb."""
+        out = []
+        recs = self.recs
+        allp = [p for s in self.starts for p in recs[s]]
+        for f, l, ni, no, nb in self.layout.limb:
+            if (f, l) == (lp.RUN_FIRST, lp.RUN_LAST):
+                c = Counter(limb_class(p) for p in allp)
+                if (c["inside"], c["on"], c["beyond"]) != (ni, no, nb):
+                    out.append(f"libration zone: pairs inside, on, beyond the limb "
+                               f"{c['inside']}, {c['on']}, {c['beyond']}, not {ni}, {no}, {nb}")
+        for f, l, ni, ns, nb in self.layout.limb_records:
+            c = Counter(record_limb(recs[s]) for s in self.between(f, l))
+            if (c["inside"], c["straddle"], c["beyond"]) != (ni, ns, nb):
+                out.append(f"libration zone: records inside, straddling, beyond the limb "
+                           f"{c['inside']}, {c['straddle']}, {c['beyond']}, not {ni}, {ns}, {nb}")
+        return out
+
+    def extents(self):
+        """How far from the centre the pairs reach, their steps, the polar and wide rules."""
+        out = []
+        layout, recs = self.layout, self.recs
+        for f, l, lo, hi in layout.reach:
+            d = [geo.from_centre(p) for s in self.between(f, l) for p in recs[s]]
+            if not (geo.matches(min(d), lo[0]) and geo.matches(max(d), hi[0])):
+                out.append(f"libration zone: pairs {min(d):.3f} to {max(d):.3f} degrees from the "
+                           f"centre, not {lo[0]} to {hi[0]}")
+        for f, l, lo, hi in layout.steps:
+            d = [geo.angle(a, b) for s in self.between(f, l) for a, b in zip(recs[s], recs[s][1:])]
+            if (lo and not geo.matches(min(d), lo[0])) or (hi and not geo.matches(max(d), hi[0])):
+                out.append(f"libration zone: steps of {f}..{l} {min(d):.3f} to {max(d):.3f} degrees, "
+                           f"not {lo[0] if lo else '-'} to {hi[0] if hi else '-'}")
+        for f, l, lat, n in layout.polar:
+            got = sum(1 for s in self.between(f, l) for p in recs[s] if abs(p[1]) > lat[1])
+            if got != n:
+                out.append(f"libration zone: {got} pairs poleward of {lat[0]}, not {n}")
+        for f, l, lon, lat, mx in layout.wide:
+            pts = [p for s in self.between(f, l) for p in recs[s]]
+            if any(abs(p[0]) >= lon[1] and abs(p[1]) <= lat[1] for p in pts):
+                out.append(f"libration zone: a longitude of {lon[0]} or more at or below latitude {lat[0]}")
+            got = max(abs(p[0]) for p in pts if abs(p[1]) <= lat[1])
+            if got != mx[1]:
+                out.append(f"libration zone: the largest longitude below latitude {lat[0]} is {got}, "
+                           f"not {mx[0]}")
+        return out
+
+    def repeats(self):
+        """No two records equal, one continues another only where listed."""
+        out = []
+        recs, starts, values = self.recs, self.starts, self.layout.values
+        seen = {}
+        for s in starts:
+            key = tuple(recs[s])
+            if key in seen:
+                out.append(f"libration zone: records {seen[key]} and {s} are equal")
+            seen.setdefault(key, s)
+        listed_joins = {s for s in starts for q in starts
+                        if q == s + 2 + 2 * len(recs[s]) and s + 2 * len(recs[s]) in values
+                        and q + 2 in values}
+        for s, q in zip(starts, starts[1:]):
+            if recs[q][0] == recs[s][-1] and s not in listed_joins:
+                out.append(f"libration zone: record {q} continues {s}")
+        return out
+
+
+def check(layout, records):
     """Facts of the layout the run does not meet, as texts."""
     if not records:
         return []
+    run = ZoneCheck(layout, records)
     out = []
-    zone = Zone(L)
-    sectors = sectors_of(L)
-    recs = parsed(records)
-    starts = sorted(recs)
-    # the records tile the run
-    p = lp.RUN_FIRST
-    for r in records:
-        if r.start != p:
-            out.append(f"libration zone: record at {r.start}, expected at {p}")
-        if r.kind != KIND:
-            out.append(f"libration zone: record {r.start} of kind {r.kind}")
-        p = r.end()
-    if p != lp.RUN_LAST + 1:
-        out.append(f"libration zone: the run ends at {p - 1}, not {lp.RUN_LAST}")
-    for s, (kind, count, closed) in sorted(L.records.items()):
-        if kind == KIND and lp.RUN_FIRST <= s <= lp.RUN_LAST and s not in recs:
-            out.append(f"libration zone: no record starts at {s}")
-    in_run = lambda f, l: lp.RUN_FIRST <= f and l <= lp.RUN_LAST
-    between = lambda f, l: [s for s in starts if f <= s <= l]
-    for f, l, R, P in L.stretches:
-        if not in_run(f, l):
-            continue
-        got = between(f, l)
-        if f not in recs or (l + 1 not in recs and l != lp.RUN_LAST):
-            out.append(f"libration zone: stretch {f}..{l} does not start and end with records")
-        if R is not None and len(got) != R:
-            out.append(f"libration zone: {len(got)} records in {f}..{l}, not {R}")
-        if P is not None and sum(len(recs[s]) for s in got) != P:
-            out.append(f"libration zone: {sum(len(recs[s]) for s in got)} pairs in {f}..{l}, not {P}")
-    for f, l, bins in L.counts:
-        if not in_run(f, l):
-            continue
-        got = Counter(len(recs[s]) for s in between(f, l))
-        for (lo, hi), k in bins:
-            n = sum(v for c, v in got.items() if lo <= c <= hi)
-            if n != k:
-                out.append(f"libration zone: {n} records of {lo}-{hi} pairs in {f}..{l}, not {k}")
-    for f, l, lo, hi in L.bands:
-        if in_run(f, l):
-            for s in between(f, l):
-                if not lo <= len(recs[s]) <= hi:
-                    out.append(f"libration zone: record {s} has {len(recs[s])} pairs")
-    for f, l, n in L.closed_total:
-        if in_run(f, l):
-            got = sum(1 for s in between(f, l) if is_closed(recs[s]))
-            if got != n:
-                out.append(f"libration zone: {got} closed records in {f}..{l}, not {n}")
-    for a, b in L.no_start:
-        for s in between(a, b):
-            out.append(f"libration zone: record starts at {s}, in {a}..{b}")
-    for pos, v in L.progress:
-        if lp.RUN_FIRST <= pos <= lp.RUN_LAST and (pos not in recs or pos // 1000 != v):
-            out.append(f"libration zone: no progress update {v} at {pos}")
-    # stored values and their encoding
-    texts = {}
-    for r in records:
-        for k, (a, b) in enumerate(r.pairs):
-            texts[r.start + 2 + 2 * k] = a
-            texts[r.start + 3 + 2 * k] = b
-        texts[r.start] = str(r.kind)
-        texts[r.start + 1] = str(r.count)
-    for pos, t in L.values.items():
-        if lp.RUN_FIRST <= pos <= lp.RUN_LAST and texts.get(pos) != t:
-            out.append(f"libration zone: position {pos} holds {texts.get(pos)}, not {t}")
-    whole = half = 0
-    for r in records:
-        for t in (v for pr in r.pairs for v in pr):
-            if t != degree_text(float(t)):
-                out.append(f"libration zone: {t} in record {r.start} is not a whole or half degree")
-            elif "." in t:
-                half += 1
-            else:
-                whole += 1
-    for f, l, w, h in L.degrees:
-        if in_run(f, l) and (whole, half) != (w, h):
-            out.append(f"libration zone: {whole} whole and {half} half degrees, not {w} and {h}")
-    # each record's own facts
-    for s in starts:
-        for fault in record_faults(L, s, recs[s], zone, sector_at(sectors, s)):
-            out.append(f"libration zone: record {s}: {fault}")
-    # the sectors' ranges are reached
-    for sec in sectors:
-        pts = [p for s in between(sec.first, sec.last) for p in recs[s]]
-        lats = [p[1] for p in pts]
-        if (min(lats), max(lats)) != (sec.lat_min, sec.lat_max):
-            out.append(f"libration zone: sector {sec.first} spans latitudes {min(lats)} to "
-                       f"{max(lats)}, not {sec.lat_min} to {sec.lat_max}")
-        for a, b in sec.lons:
-            got = [p[0] for p in pts if a - 1e-9 <= p[0] <= b + 1e-9]
-            if not got or (min(got), max(got)) != (a, b):
-                out.append(f"libration zone: sector {sec.first} does not reach longitudes {a} and {b}")
-        for lon, a, b in sec.polar:
-            if not any(geo.same_lon(p[0], lon) and a <= p[1] <= b for p in pts):
-                out.append(f"libration zone: sector {sec.first} has no pair at longitude {lon}")
-    # where the run lies
-    allp = [p for s in starts for p in recs[s]]
-    for f, l, ni, no, nb in L.limb:
-        if (f, l) == (lp.RUN_FIRST, lp.RUN_LAST):
-            c = Counter(limb_class(p) for p in allp)
-            if (c["inside"], c["on"], c["beyond"]) != (ni, no, nb):
-                out.append(f"libration zone: pairs inside, on, beyond the limb "
-                           f"{c['inside']}, {c['on']}, {c['beyond']}, not {ni}, {no}, {nb}")
-    for f, l, ni, ns, nb in L.limb_records:
-        c = Counter(record_limb(recs[s]) for s in between(f, l))
-        if (c["inside"], c["straddle"], c["beyond"]) != (ni, ns, nb):
-            out.append(f"libration zone: records inside, straddling, beyond the limb "
-                       f"{c['inside']}, {c['straddle']}, {c['beyond']}, not {ni}, {ns}, {nb}")
-    for f, l, lo, hi in L.reach:
-        d = [geo.from_centre(p) for s in between(f, l) for p in recs[s]]
-        if not (geo.matches(min(d), lo[0]) and geo.matches(max(d), hi[0])):
-            out.append(f"libration zone: pairs {min(d):.3f} to {max(d):.3f} degrees from the "
-                       f"centre, not {lo[0]} to {hi[0]}")
-    for f, l, lo, hi in L.steps:
-        d = [geo.angle(a, b) for s in between(f, l) for a, b in zip(recs[s], recs[s][1:])]
-        if (lo and not geo.matches(min(d), lo[0])) or (hi and not geo.matches(max(d), hi[0])):
-            out.append(f"libration zone: steps of {f}..{l} {min(d):.3f} to {max(d):.3f} degrees, "
-                       f"not {lo[0] if lo else '-'} to {hi[0] if hi else '-'}")
-    for f, l, lat, n in L.polar:
-        got = sum(1 for s in between(f, l) for p in recs[s] if abs(p[1]) > lat[1])
-        if got != n:
-            out.append(f"libration zone: {got} pairs poleward of {lat[0]}, not {n}")
-    for f, l, lon, lat, mx in L.wide:
-        pts = [p for s in between(f, l) for p in recs[s]]
-        if any(abs(p[0]) >= lon[1] and abs(p[1]) <= lat[1] for p in pts):
-            out.append(f"libration zone: a longitude of {lon[0]} or more at or below latitude {lat[0]}")
-        got = max(abs(p[0]) for p in pts if abs(p[1]) <= lat[1])
-        if got != mx[1]:
-            out.append(f"libration zone: the largest longitude below latitude {lat[0]} is {got}, "
-                       f"not {mx[0]}")
-    # records: no two equal, one continues another only where listed, grid pairs
-    seen = {}
-    for s in starts:
-        key = tuple(recs[s])
-        if key in seen:
-            out.append(f"libration zone: records {seen[key]} and {s} are equal")
-        seen.setdefault(key, s)
-    listed_joins = {s for s in starts for q in starts
-                    if q == s + 2 + 2 * len(recs[s]) and s + 2 * len(recs[s]) in L.values
-                    and q + 2 in L.values}
-    for s, q in zip(starts, starts[1:]):
-        if recs[q][0] == recs[s][-1] and s not in listed_joins:
-            out.append(f"libration zone: record {q} continues {s}")
+    for step in (run.tiling, run.stretches, run.counts, run.stored_values, run.each_record,
+                 run.sector_ranges, run.limb, run.extents, run.repeats):
+        out += step()
     return out
 
 
-def figures(L, records):
+def figures(layout, records):
     """Report lines: the descriptions the run aims at and what it reached."""
     if not records:
         return []
     recs = parsed(records)
-    sectors = sectors_of(L)
+    sectors = sectors_of(layout)
     strokes = [p for p in recs.values() if len(p) == 2]
     meridian = [p for p in strokes if p[0][0] == p[1][0]]
     pole = [p for p in strokes if abs(p[1][1]) > abs(p[0][1])]

@@ -248,13 +248,13 @@ class Chain:
 
 # -- the records' places ------------------------------------------------------------
 
-def targets(slots, B):
+def targets(slots, builder):
     """Target limb angle of each record: the anchors the layout fixes (known
     points and centres) and, between them, even steps along the pass."""
     anchors = {}
     for s, c, cl in slots:
-        pts = [B.L.grids[p] for p in range(s + 2, s + 2 + 2 * c, 2) if p in B.L.grids]
-        pts += B.L.holds.get(s, [])
+        pts = [builder.L.grids[p] for p in range(s + 2, s + 2 + 2 * c, 2) if p in builder.L.grids]
+        pts += builder.L.holds.get(s, [])
         if pts:
             anchors[s] = mean_angle(pts)
     for s, (lon, lat) in NOTABLE.items():
@@ -310,33 +310,33 @@ OPENING_SPREAD = {19447: 296, 19491: 340, 19513: 312, 19603: 324, 19629: 350,
 # -- choosing the points --------------------------------------------------------------
 
 class LimbBuilder:
-    def __init__(self, B):
-        self.B = B
-        L = B.L
-        self.slots = plan_records(L, median=(), first=RUN_FIRST, last=RUN_LAST, kind=11)
-        self.target = targets(self.slots, B)
+    def __init__(self, builder):
+        self.builder = builder
+        layout = builder.L
+        self.slots = plan_records(layout, median=(), first=RUN_FIRST, last=RUN_LAST, kind=11)
+        self.target = targets(self.slots, builder)
         outline_pts = set()
         self.outline_centres = []
-        for s in B.order:
-            pts = B.records[s].points
+        for s in builder.order:
+            pts = builder.records[s].points
             outline_pts.update(pts)
             if max(grid.dist(p) for p in pts) > 100:
                 self.outline_centres.append(centre(pts))
-        self.limb_dots = [L.grids[p] for p in range(DOTS_FIRST + 2, DOTS_LAST + 1, 4)]
-        self.taken = set(outline_pts) | set(self.limb_dots) | {(x, y) for _, x, y, _ in L.seeds}
+        self.limb_dots = [layout.grids[p] for p in range(DOTS_FIRST + 2, DOTS_LAST + 1, 4)]
+        self.taken = set(outline_pts) | set(self.limb_dots) | {(x, y) for _, x, y, _ in layout.seeds}
         # the rooms the closed outlines keep for the strips and patches of single dots
-        self.taken |= {p for room in L.encloses.values() for p in room}
+        self.taken |= {p for room in layout.encloses.values() for p in room}
         self.fixed = {}      # (start, k) -> grid point, k from 0
         self.moved = {}      # start -> grid units a closed shape was moved toward a limb dot
         for s, c, cl in self.slots:
             for k in range(c):
-                if s + 2 + 2 * k in L.grids:
-                    self.fixed[(s, k)] = L.grids[s + 2 + 2 * k]
+                if s + 2 + 2 * k in layout.grids:
+                    self.fixed[(s, k)] = layout.grids[s + 2 + 2 * k]
         self.taken.update(self.fixed.values())
         for s, c, cl in self.slots:
-            self.taken.update(L.holds.get(s, ()))
+            self.taken.update(layout.holds.get(s, ()))
         self.rows = {}       # (start, k) -> the grid row a listed latitude fixes
-        for p, t in L.values.items():
+        for p, t in layout.values.items():
             if RUN_FIRST <= p <= RUN_LAST and "." in t:
                 st = max(x for x, c, cl in self.slots if x <= p)
                 k, odd = divmod(p - st - 2, 2)
@@ -344,7 +344,7 @@ class LimbBuilder:
                     self.rows[(st, k)] = round(125 * math.sin(math.radians(float(t))))
         self.zero_lon = {}   # start -> pair indices whose longitude is the listed 0
         self.zero_lat = {}
-        for p, t in L.values.items():
+        for p, t in layout.values.items():
             if RUN_FIRST <= p <= RUN_LAST and t == "0":
                 s = max(st for st, c, cl in self.slots if st <= p)
                 k, odd = divmod(p - s - 2, 2)
@@ -372,7 +372,7 @@ class LimbBuilder:
             return p == self.fixed[(s, k)]
         if (s, k) in self.rows and p[1] != self.rows[(s, k)]:
             return False
-        if p in self.B.L.holds.get(s, ()):
+        if p in self.builder.L.holds.get(s, ()):
             return True
         if p in self.taken or p in (OUTERMOST, INNERMOST):
             return False
@@ -383,7 +383,7 @@ class LimbBuilder:
                 return k in self.zero_lon.get(s, ()) or (s < 20001 and self.spare_lon_zero(s))
             if p[1] == 0 and p[0] != 0:
                 return k in self.zero_lat.get(s, ())
-            return p in self.B.L.holds.get(s, [])
+            return p in self.builder.L.holds.get(s, [])
         if k in self.zero_lon.get(s, ()) or k in self.zero_lat.get(s, ()):
             return False
         return True
@@ -400,7 +400,7 @@ class LimbBuilder:
             return False
         if not all(self.free(p, s, k) for k, p in enumerate(arc)):
             return False
-        need = set(self.B.L.holds.get(s, []))
+        need = set(self.builder.L.holds.get(s, []))
         if not need <= set(arc):
             return False
         if s < 20001 and sum(1 for p in arc if p[0] == 0) > 1:
@@ -437,7 +437,7 @@ class LimbBuilder:
     def allowed_points(self, s, c):
         """Grid points some pair of the record at s may take."""
         own = {self.fixed[(s, k)] for k in range(c) if (s, k) in self.fixed}
-        own |= set(self.B.L.holds.get(s, ()))
+        own |= set(self.builder.L.holds.get(s, ()))
         base = {p for p in self.ring if p not in self.taken}
         extra = set()
         if s in self.zero_lon or (s < 20001 and self.spare_lon_zero(s)):
@@ -454,7 +454,7 @@ class LimbBuilder:
         t = self.target[s]
         allowed = self.allowed_points(s, c)
         must = [self.fixed[(s, k)] for k in range(c) if (s, k) in self.fixed]
-        must += list(self.B.L.holds.get(s, ()))
+        must += list(self.builder.L.holds.get(s, ()))
         window = 30 if closed else 18
         for key, angle, centre_xy, sizes in self.features:
             if angle_gap(angle, t) > window:
@@ -542,7 +542,7 @@ class LimbBuilder:
         for _ in range(widen):
             band |= {(x + dx, y + dy) for x, y in band for dx, dy in chains.N8} & allowed
         band |= {self.fixed[(s, k)] for k in range(c) if (s, k) in self.fixed}
-        band |= set(self.B.L.holds.get(s, ()))
+        band |= set(self.builder.L.holds.get(s, ()))
         allowed = self.allowed_points(s, c)
         zl, zt = self.zero_lon.get(s, set()), self.zero_lat.get(s, set())
         near_target = lambda p: angle_gap(limb_angle(p), self.target[s]) <= window
@@ -553,7 +553,7 @@ class LimbBuilder:
         n = c - 1 if closed else c
         t = self.target[s]
         direction = -1 if s >= SOUTH_FIRST else 1
-        must = set(self.B.L.holds.get(s, ()))
+        must = set(self.builder.L.holds.get(s, ()))
         if (s, 0) in self.fixed:
             starts = [self.fixed[(s, 0)]]
         elif must:
@@ -762,7 +762,7 @@ class LimbBuilder:
 
     def constrained(self, s, c):
         return (any((s, k) in self.fixed or (s, k) in self.rows for k in range(c))
-                or s in self.zero_lon or s in self.zero_lat or s in self.B.L.holds)
+                or s in self.zero_lon or s in self.zero_lat or s in self.builder.L.holds)
 
     def skip(self, s, c, arc, kind):
         """The record with one of its points left out where its neighbours lie
@@ -825,37 +825,37 @@ class LimbBuilder:
                 break
 
 
-def build(B):
+def build(builder):
     """List of RunRecord, in stream order: the limb-zone polylines, then the
     limb dots."""
-    LB = LimbBuilder(B)
-    LB.sources = {}
-    failures = LB.build()
-    B.limb_failures = failures
+    limb_builder = LimbBuilder(builder)
+    limb_builder.sources = {}
+    failures = limb_builder.build()
+    builder.limb_failures = failures
     out = []
-    for s, c, cl in LB.slots:
-        if s not in LB.records:
+    for s, c, cl in limb_builder.slots:
+        if s not in limb_builder.records:
             continue
-        pts = LB.records[s]
-        source = LB.sources[s] + (f", moved by {LB.moved[s]}" if s in LB.moved else "")
-        out.append(RunRecord(s, 11, [B.enc.pair(*p) for p in pts], pts, source))
-    for k, p in enumerate(LB.limb_dots):
-        out.append(RunRecord(DOTS_FIRST + 4 * k, 55, [B.enc.pair(*p)], [p],
+        pts = limb_builder.records[s]
+        source = limb_builder.sources[s] + (f", moved by {limb_builder.moved[s]}" if s in limb_builder.moved else "")
+        out.append(RunRecord(s, 11, [builder.enc.pair(*p) for p in pts], pts, source))
+    for k, p in enumerate(limb_builder.limb_dots):
+        out.append(RunRecord(DOTS_FIRST + 4 * k, 55, [builder.enc.pair(*p)], [p],
                              "a small crater by the limb"))
-    B.limb_builder = LB
+    builder.limb_builder = limb_builder
     return out
 
 
-def check(B, records):
+def check(builder, records):
     """Facts of the layout the run does not meet, as texts."""
-    L = B.L
+    layout = builder.L
     out = []
-    fails = getattr(B, "limb_failures", [])
+    fails = getattr(builder, "limb_failures", [])
     if fails:
         out.append(f"limb-zone records not placed: {fails}")
     polys = [r for r in records if r.kind == 11]
     by_start = {r.start: r for r in records}
-    for s, (kind, count, closed) in sorted(L.records.items()):
+    for s, (kind, count, closed) in sorted(layout.records.items()):
         if not RUN_FIRST <= s <= DOTS_LAST:
             continue
         r = by_start.get(s)
@@ -878,7 +878,7 @@ def check(B, records):
     shared = [p for p, n in pts_all.items() if n > 1]
     if shared:
         out.append(f"grid points in two limb-zone records: {shared[:5]}")
-    outline_pts = {p for s in B.order for p in B.records[s].points}
+    outline_pts = {p for s in builder.order for p in builder.records[s].points}
     on_outlines = [p for p in pts_all if p in outline_pts]
     if on_outlines:
         out.append(f"limb-zone points on closed outlines: {on_outlines[:5]}")
@@ -889,7 +889,7 @@ def check(B, records):
         out.append(f"{closed} closed limb-zone records, not 17")
     # whole numbers: the listed ones, the one free longitude 0 of 19423..20000 and the -30
     wholes = [(r.start, k, p) for r in polys for k, p in enumerate(r.points) if whole_point(p)]
-    listed = {(p - 2) for p, t in L.values.items() if RUN_FIRST <= p <= RUN_LAST and t == "0"}
+    listed = {(p - 2) for p, t in layout.values.items() if RUN_FIRST <= p <= RUN_LAST and t == "0"}
     free_zero = [(s, k, p) for s, k, p in wholes if s + 2 * k not in listed and s + 2 * k + 1 not in listed
                  and p[0] == 0 and p[1] != 0]
     others = [(s, k, p) for s, k, p in wholes if s + 2 * k not in listed and s + 2 * k + 1 not in listed
@@ -899,9 +899,9 @@ def check(B, records):
     if others:
         out.append(f"unlisted whole numbers in the limb zone: {others}")
     # centres apart from the closed outlines'
-    LB = B.limb_builder
+    limb_builder = builder.limb_builder
     for r in polys:
-        if not LB.centre_clear(r.points):
+        if not limb_builder.centre_clear(r.points):
             out.append(f"record {r.start}: centre nearer than {CENTRE_CLEARANCE} to an outline's")
     # limb dots: one to three grid units from the nearest polyline point
     dist = Counter()
@@ -909,7 +909,7 @@ def check(B, records):
         if r.kind == 55:
             p = r.points[0]
             dist[min(max(abs(p[0] - q[0]), abs(p[1] - q[1])) for q in pts_all)] += 1
-    B.limb_dot_distances = dict(sorted(dist.items()))
+    builder.limb_dot_distances = dict(sorted(dist.items()))
     if dict(dist) != DOT_DISTANCES:
         out.append(f"limb dots by grid units to the nearest polyline point: {dict(sorted(dist.items()))}"
                    f" for {DOT_DISTANCES}")

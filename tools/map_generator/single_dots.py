@@ -43,7 +43,7 @@ LIMB_BAND = 116.5
 # Radii (pixels) of the pictures the fills are checked on: one pixel a grid
 # unit, and the default drawable.
 CHECK_RADII = (125, 114)
-R = grid.R
+GRID_RADIUS = grid.R
 # The cost of missing one count or bound of the layout, against a crater
 # moved by one grid unit.
 MISSED_FACT_COST = 1000.0
@@ -75,7 +75,7 @@ def centre_distance(p):
     """Distance from the disc centre, grid units."""
     if p[0] == "deg":
         lon, lat = math.radians(p[1]), math.radians(p[2])
-        return R * math.hypot(math.cos(lat) * math.sin(lon), math.sin(lat))
+        return GRID_RADIUS * math.hypot(math.cos(lat) * math.sin(lon), math.sin(lat))
     return math.hypot(p[0], p[1])
 
 
@@ -191,30 +191,30 @@ class Surroundings:
     polylines and limb dots, seeds; and each grid point's distance to the
     nearest outline or polyline point."""
 
-    def __init__(self, B, limb_records):
-        L = B.L
-        self.outline_pts = {p for s in B.order for p in B.records[s].points}
+    def __init__(self, builder, limb_records):
+        layout = builder.L
+        self.outline_pts = {p for s in builder.order for p in builder.records[s].points}
         self.polyline_pts = {p for r in limb_records if r.kind == 11 and r.points for p in r.points}
-        self.limb_dots = self._limb_dots(L, limb_records)
-        self.seeds = {(x, y) for pos, x, y, o in L.seeds}
+        self.limb_dots = self._limb_dots(layout, limb_records)
+        self.seeds = {(x, y) for pos, x, y, o in layout.seeds}
         self.ring_free = bool(self.polyline_pts)
         ref = self.outline_pts | self.polyline_pts
-        mask = np.ones((2 * R + 1, 2 * R + 1), bool)
+        mask = np.ones((2 * GRID_RADIUS + 1, 2 * GRID_RADIUS + 1), bool)
         for x, y in ref:
-            mask[y + R, x + R] = False
+            mask[y + GRID_RADIUS, x + GRID_RADIUS] = False
         self.dist = ndimage.distance_transform_cdt(mask, metric="chessboard")
 
     @staticmethod
-    def _limb_dots(L, limb_records):
+    def _limb_dots(layout, limb_records):
         dots = {tuple(r.points[0]) for r in limb_records if r.kind == 55 and r.points}
         if dots:
             return dots
         # Until the limb dots are built: their grid points as the layout lists
         # them, each with its distance of 1 to 7 to the closed outlines.
-        return {(x, y) for x, y, lo, hi in L.near_outline if (lo, hi) == (1, 7)}
+        return {(x, y) for x, y, lo, hi in layout.near_outline if (lo, hi) == (1, 7)}
 
     def distance(self, p):
-        return int(self.dist[p[1] + R, p[0] + R])
+        return int(self.dist[p[1] + GRID_RADIUS, p[0] + GRID_RADIUS])
 
     def taken(self, p):
         """A point no dot may stand on: a seed, a limb dot or a polyline point."""
@@ -243,7 +243,7 @@ def line_pixels(a, b, out):
 
 def pixel(p, r):
     """Pixel offset of grid point p on a disc of radius r at zero libration."""
-    return ((2 * r * p[0] + R) // (2 * R), (2 * r * p[1] + R) // (2 * R))
+    return ((2 * r * p[0] + GRID_RADIUS) // (2 * GRID_RADIUS), (2 * r * p[1] + GRID_RADIUS) // (2 * GRID_RADIUS))
 
 
 def deg_pixel(lon, lat, r):
@@ -255,7 +255,7 @@ class FillPicture:
     """The grey lines of the outlines, limb polylines and limb dots on a disc
     of radius r at zero libration, and the white regions the seeds fill."""
 
-    def __init__(self, B, limb_records, r):
+    def __init__(self, builder, limb_records, r):
         self.r = r
         n = 2 * r + 3
         self.off = r + 1
@@ -269,8 +269,8 @@ class FillPicture:
                     for px, py in ((sx * j, sy * i), (sx * i, sy * j)):
                         grey[py + self.off, px + self.off] = True
         lines = set()
-        for s in B.order:
-            pts = [pixel(p, r) for p in B.records[s].points]
+        for s in builder.order:
+            pts = [pixel(p, r) for p in builder.records[s].points]
             for i in range(len(pts)):
                 line_pixels(pts[i], pts[(i + 1) % len(pts)], lines)
         for rec in limb_records:
@@ -284,7 +284,7 @@ class FillPicture:
         for x, y in lines:
             grey[y + self.off, x + self.off] = True
         self.white = disc & ~grey
-        self.seeds = [pixel((x, y), r) for pos, x, y, o in B.L.seeds]
+        self.seeds = [pixel((x, y), r) for pos, x, y, o in builder.L.seeds]
         self.base_seeded = self._seeded(self.white)
 
     def settle(self, dots):
@@ -317,43 +317,43 @@ class FillPicture:
         return [(int(x) - self.off, int(y) - self.off) for x, y in zip(xs, ys)], covered
 
 
-def is_built(L):
+def is_built(layout):
     """The layout has the run, and no longer as pending."""
-    runs = [f for f, l, k in L.dot_runs if k == KIND]
-    return bool(runs) and not any(f <= runs[0] <= l for f, l in L.pending)
+    runs = [f for f, l, k in layout.dot_runs if k == KIND]
+    return bool(runs) and not any(f <= runs[0] <= l for f, l in layout.pending)
 
 
 # --- the run's facts -----------------------------------------------------------------------
 class RunFacts:
     """The layout's facts of the single-dot run."""
 
-    def __init__(self, L):
-        runs = [(f, l) for f, l, k in L.dot_runs if k == KIND]
+    def __init__(self, layout):
+        runs = [(f, l) for f, l, k in layout.dot_runs if k == KIND]
         assert len(runs) == 1, runs
         self.first, self.last = runs[0]
         self.n = (self.last - self.first + 1) // 4
         inside = lambda f, l: self.first <= f and l <= self.last
-        self.stretches = sorted((f, l, n) for f, l, n, p in L.stretches if inside(f, l))
-        self.spans = [(f, l, t) for f, l, t in L.spans if inside(f, l)]
-        self.boxes = [t for t in L.grid_boxes if inside(t[0], t[1])]
-        self.groups = [g for g in L.dot_groups if inside(g[0], g[1])]
-        self.pairs = [p for p in L.dot_pairs if inside(p[0], p[1])]
+        self.stretches = sorted((f, l, n) for f, l, n, p in layout.stretches if inside(f, l))
+        self.spans = [(f, l, t) for f, l, t in layout.spans if inside(f, l)]
+        self.boxes = [t for t in layout.grid_boxes if inside(t[0], t[1])]
+        self.groups = [g for g in layout.dot_groups if inside(g[0], g[1])]
+        self.pairs = [p for p in layout.dot_pairs if inside(p[0], p[1])]
         self.fixed = {}  # record start -> grid point or ('deg', lon, lat)
         for k in range(self.n):
             s = self.start(k)
-            if s + 2 in L.grids:
-                self.fixed[s] = L.grids[s + 2]
-            elif s + 2 in L.values and s + 3 in L.values:
-                self.fixed[s] = ("deg", int(L.values[s + 2]), int(L.values[s + 3]))
-        self.distances = {d: n for f, l, bins in L.dot_distances if inside(f, l)
+            if s + 2 in layout.grids:
+                self.fixed[s] = layout.grids[s + 2]
+            elif s + 2 in layout.values and s + 3 in layout.values:
+                self.fixed[s] = ("deg", int(layout.values[s + 2]), int(layout.values[s + 3]))
+        self.distances = {d: n for f, l, bins in layout.dot_distances if inside(f, l)
                           for (lo, hi), n in bins for d in range(lo, hi + 1)}
-        self.beyond = [(d, n) for f, l, d, n in L.beyond if inside(f, l)]
-        self.hemispheres = [t[2:] for t in L.hemispheres if inside(t[0], t[1])]
-        self.depth = [t[2:] for t in L.min_depth if inside(t[0], t[1])]
-        self.apart = [t[2] for t in L.dots_apart if inside(t[0], t[1])]
-        self.isolated = [t[2] for t in L.isolated if inside(t[0], t[1])]
+        self.beyond = [(d, n) for f, l, d, n in layout.beyond if inside(f, l)]
+        self.hemispheres = [t[2:] for t in layout.hemispheres if inside(t[0], t[1])]
+        self.depth = [t[2:] for t in layout.min_depth if inside(t[0], t[1])]
+        self.apart = [t[2] for t in layout.dots_apart if inside(t[0], t[1])]
+        self.isolated = [t[2] for t in layout.isolated if inside(t[0], t[1])]
         self.zero_lons = {s for s in range(self.first, self.last + 1)
-                          if L.values.get(s) == "0" and (s - self.first) % 4 == 2}
+                          if layout.values.get(s) == "0" and (s - self.first) % 4 == 2}
 
     def start(self, k):
         return self.first + 4 * k
@@ -410,7 +410,7 @@ def patch_sets(room, n, albedo, keep=1000):
                     if b < pa or a > pb:
                         continue
                 if size + b - a + 1 <= n:
-                    d = dark + sum(albedo[y + R, x + R] for y in range(a, b + 1))
+                    d = dark + sum(albedo[y + GRID_RADIUS, x + GRID_RADIUS] for y in range(a, b + 1))
                     ends.setdefault(((a, b), size + b - a + 1), []).append((d, runs_so_far + ((a, b),)))
         states = [s for k in sorted(ends) for s in sorted(ends[k])[:keep]]
     out = []
@@ -420,13 +420,13 @@ def patch_sets(room, n, albedo, keep=1000):
     return out
 
 
-def choose_groups(B, facts, around, pictures, albedo):
+def choose_groups(builder, facts, around, pictures, albedo):
     """The dots of each group, in stream order."""
     chosen = {}
     for f, l, outline, shape in facts.groups:
         n = (l - f + 1) // 4
-        room = [p for p in B.L.encloses[outline]
-                if grid.point_in_polygon(p, B.records[outline].points)
+        room = [p for p in builder.L.encloses[outline]
+                if grid.point_in_polygon(p, builder.records[outline].points)
                 and not around.taken(p) and around.distance(p) >= 1]
         first = facts.fixed.get(f)
         sets = strip_chains(room, n, first) if shape == "strip" else patch_sets(room, n, albedo)
@@ -440,7 +440,7 @@ def choose_groups(B, facts, around, pictures, albedo):
                 continue
             if boxes and not all(box_of(pts) == tuple(b[2:]) for b in boxes):
                 continue
-            dark = sum(albedo[p[1] + R, p[0] + R] for p in pts) / len(pts)
+            dark = sum(albedo[p[1] + GRID_RADIUS, p[0] + GRID_RADIUS] for p in pts) / len(pts)
             good.append((dark, pts))
         # The fewest white pixels cut off from the fills, then the darkest: a
         # patch that spans its narrow outline from side to side cannot help
@@ -490,8 +490,8 @@ class Crater:
         return f"{self.name} ({self.code}, {self.diam:.0f} km)"
 
 
-def small_craters(B):
-    used = set(B.pool.used) | {B.records[s].source.split(" (")[0] for s in B.order}
+def small_craters(builder):
+    used = set(builder.pool.used) | {builder.records[s].source.split(" (")[0] for s in builder.order}
     out = []
     for f in lunar_sources.load_nomenclature():
         if f["code"] not in CRATER_CODES or not MIN_DIAMETER_KM <= f["diam"] <= MAX_DIAMETER_KM:
@@ -541,81 +541,96 @@ def slots_of(facts, fixed_at):
     return out
 
 
-def solve(facts, around, craters, fixed_at, banned, pictures):
-    """The free dots: (slot index, grid point, crater) for each."""
-    slots = slots_of(facts, fixed_at)
-    fixed_pts = [p for p in fixed_at.values()]
-    blocked = set()
-    for p in fixed_pts:
-        if p[0] != "deg":
-            blocked.add(p)
-            blocked.update(neighbours8(p))
-    spans_for = []
-    for sl in slots:
-        spans_for.append([t for f, l, t in facts.spans if f <= sl.pos_lo and sl.pos_hi <= l])
-    boxes_for = [[b[2:] for b in facts.boxes if b[0] <= sl.pos_lo and sl.pos_hi <= b[1]] for sl in slots]
-    for sl in slots:
-        for f, l, t in facts.spans:
-            part = f <= sl.pos_hi and sl.pos_lo <= l
-            assert not part or (f <= sl.pos_lo and sl.pos_hi <= l), (f, l, sl.pos_lo, sl.pos_hi)
-    depth = facts.depth
-    deep = {}
+class DotPlaces:
+    """Which grid points a free dot may take, and in which slots."""
 
-    def suitable(p):
-        if p in blocked or p[0] == 0 or p[1] == 0 or math.hypot(*p) >= R - 0.5 or around.taken(p):
-            return False
-        if facts.distances.get(around.distance(p), 0) == 0:
-            return False
-        if p not in deep:
-            deep[p] = (all(depth_map(a, b)[p[1] + R, p[0] + R] >= m for a, b, m in depth)
-                       and not any(may_cut(pic, p) for pic in pictures))
-        return deep[p]
+    def __init__(self, facts, around, slots, fixed_at, pictures):
+        self.facts, self.around, self.slots, self.pictures = facts, around, slots, pictures
+        self.blocked = set()
+        for p in fixed_at.values():
+            if p[0] != "deg":
+                self.blocked.add(p)
+                self.blocked.update(neighbours8(p))
+        self.spans_for = []
+        for sl in slots:
+            self.spans_for.append([t for f, l, t in facts.spans if f <= sl.pos_lo and sl.pos_hi <= l])
+        self.boxes_for = [[b[2:] for b in facts.boxes if b[0] <= sl.pos_lo and sl.pos_hi <= b[1]]
+                          for sl in slots]
+        for sl in slots:
+            for f, l, t in facts.spans:
+                part = f <= sl.pos_hi and sl.pos_lo <= l
+                assert not part or (f <= sl.pos_lo and sl.pos_hi <= l), (f, l, sl.pos_lo, sl.pos_hi)
+        self.deep = {}
 
-    def bound_point(p, si):
+    def suitable(self, p):
+        around = self.around
+        if (p in self.blocked or p[0] == 0 or p[1] == 0 or math.hypot(*p) >= GRID_RADIUS - 0.5
+                or around.taken(p)):
+            return False
+        if self.facts.distances.get(around.distance(p), 0) == 0:
+            return False
+        if p not in self.deep:
+            self.deep[p] = (all(depth_map(a, b)[p[1] + GRID_RADIUS, p[0] + GRID_RADIUS] >= m
+                                for a, b, m in self.facts.depth)
+                            and not any(may_cut(pic, p) for pic in self.pictures))
+        return self.deep[p]
+
+    def bound_point(self, p, si):
         """p reaches a printed bound of the slot's spans or grid boxes."""
         vals = span_values(p)
-        for t in spans_for[si]:
+        for t in self.spans_for[si]:
             if any(attains(vals[i // 2], t[i]) for i in range(6)):
                 return True
-        return any(p[0] in b[:2] or p[1] in b[2:] for b in boxes_for[si])
+        return any(p[0] in b[:2] or p[1] in b[2:] for b in self.boxes_for[si])
 
-    def fits(p, si):
-        sl = slots[si]
-        if not all(in_span(p, t) for t in spans_for[si]):
+    def fits(self, p, si):
+        sl = self.slots[si]
+        if not all(in_span(p, t) for t in self.spans_for[si]):
             return False
-        if any(not (b[0] <= p[0] <= b[1] and b[2] <= p[1] <= b[3]) for b in boxes_for[si]):
+        if any(not (b[0] <= p[0] <= b[1] and b[2] <= p[1] <= b[3]) for b in self.boxes_for[si]):
             return False
         kind = SWEEPS.get(sl.stretch)
         if kind not in (None, "limb") and not sl.key_lo < sweep_key(kind, p) < sl.key_hi:
             return False
         # the ring the limb-zone polylines will take, while they are still to come
-        return around.ring_free or not RING < math.hypot(*p) <= LIMB_BAND or bound_point(p, si)
+        return (self.around.ring_free or not RING < math.hypot(*p) <= LIMB_BAND
+                or self.bound_point(p, si))
 
-    cols = []  # (slot, point, crater index, cost)
-    seen = set()
 
-    def offer(ci, p, reach_ok):
-        c = craters[ci]
-        if (ci, p) in banned or (ci, p) in seen or not suitable(p):
-            return
-        seen.add((ci, p))
-        cost = math.hypot(p[0] - c.gx, p[1] - c.gy) - 0.01 * c.diam
-        for si in range(len(slots)):
-            if fits(p, si) and (reach_ok or bound_point(p, si)):
-                cols.append((si, p, ci, cost))
-
+def bound_reaching_points(facts):
+    """The grid points that reach a printed bound of a span or grid box."""
     bounds = [(i // 2, t[i]) for f, l, t in facts.spans for i in range(6)]
     reaching = set()
-    for x in range(-R, R + 1):
-        for y in range(-R, R + 1):
+    for x in range(-GRID_RADIUS, GRID_RADIUS + 1):
+        for y in range(-GRID_RADIUS, GRID_RADIUS + 1):
             p = (x, y)
-            if x * x + y * y >= R * R:
+            if x * x + y * y >= GRID_RADIUS * GRID_RADIUS:
                 continue
             vals = span_values(p)
             if any(attains(vals[i], b) for i, b in bounds):
                 reaching.add(p)
             elif any(x in b[2:4] or y in b[4:6] for b in facts.boxes):
                 reaching.add(p)
+    return reaching
+
+
+def dot_columns(facts, craters, banned, places):
+    """The program's columns: (slot, point, crater index, cost) of every
+    crater on a point near it, or farther off on a point that reaches a bound."""
+    cols = []
+    seen = set()
+
+    def offer(ci, p, reach_ok):
+        c = craters[ci]
+        if (ci, p) in banned or (ci, p) in seen or not places.suitable(p):
+            return
+        seen.add((ci, p))
+        cost = math.hypot(p[0] - c.gx, p[1] - c.gy) - 0.01 * c.diam
+        for si in range(len(places.slots)):
+            if places.fits(p, si) and (reach_ok or places.bound_point(p, si)):
+                cols.append((si, p, ci, cost))
+
+    reaching = bound_reaching_points(facts)
     for ci, c in enumerate(craters):
         cx, cy = int(round(c.gx)), int(round(c.gy))
         for dx in range(-BOUND_REACH, BOUND_REACH + 1):
@@ -624,98 +639,140 @@ def solve(facts, around, craters, fixed_at, banned, pictures):
                 p = (cx + dx, cy + dy)
                 if near or p in reaching:
                     offer(ci, p, near)
-    n = len(cols)
-    rows, lo, hi, soft = [], [], [], []
+    return cols
 
-    def add(idx, a, b, label=None):
+
+class DotProgram:
+    """The integer program of the free dots: one column a (slot, point,
+    crater), a row a count or bound of the layout."""
+
+    def __init__(self, cols):
+        self.cols = cols
+        self.n = len(cols)
+        self.rows, self.lo, self.hi, self.soft = [], [], [], []
+        self.by_point, self.by_crater, self.by_slot = {}, {}, {}
+        for j, (si, p, ci, cost) in enumerate(cols):
+            self.by_point.setdefault(p, []).append(j)
+            self.by_crater.setdefault(ci, []).append(j)
+            self.by_slot.setdefault(si, []).append(j)
+
+    def add(self, idx, a, b, label=None):
         """A row a <= sum of the columns idx <= b; a labelled row may be
         missed at a high cost, so that the facts that cannot all be met
         show in the check rather than stopping the build."""
-        rows.append(idx)
-        lo.append(a)
-        hi.append(b)
-        soft.append(label)
+        self.rows.append(idx)
+        self.lo.append(a)
+        self.hi.append(b)
+        self.soft.append(label)
 
-    by_point, by_crater, by_slot = {}, {}, {}
-    for j, (si, p, ci, cost) in enumerate(cols):
-        by_point.setdefault(p, []).append(j)
-        by_crater.setdefault(ci, []).append(j)
-        by_slot.setdefault(si, []).append(j)
-    for js in by_crater.values():
-        if len(js) > 1:
-            add(js, 0, 1)
-    # one dot a point, and no two dots side by side
-    for p in sorted(by_point):
-        group = list(by_point[p])
-        for q in ((p[0] + 1, p[1] - 1), (p[0] + 1, p[1]), (p[0] + 1, p[1] + 1), (p[0], p[1] + 1)):
-            if q in by_point:
-                add(group + by_point[q], 0, 1)
-        if len(group) > 1:
-            add(group, 0, 1)
-    for si, sl in enumerate(slots):
-        add(by_slot.get(si, []), sl.count, sl.count, f"dots of stretch {sl.stretch} from {sl.pos_lo}")
-    # spans: every bound reached in its range
-    fixed_vals = {s: span_values(p) for s, p in fixed_at.items()}
-    for f, l, t in facts.spans:
-        sis = [si for si, sl in enumerate(slots) if f <= sl.pos_lo and sl.pos_hi <= l]
-        for i, (lo_t, hi_t) in enumerate(((t[0], t[1]), (t[2], t[3]), (t[4], t[5]))):
-            for bound in (lo_t, hi_t):
-                if any(attains(v[i], bound) for s, v in fixed_vals.items() if f <= s <= l):
+    def add_one_dot_rows(self):
+        """One dot a crater, one dot a point, and no two dots side by side."""
+        for js in self.by_crater.values():
+            if len(js) > 1:
+                self.add(js, 0, 1)
+        by_point = self.by_point
+        for p in sorted(by_point):
+            group = list(by_point[p])
+            for q in ((p[0] + 1, p[1] - 1), (p[0] + 1, p[1]), (p[0] + 1, p[1] + 1), (p[0], p[1] + 1)):
+                if q in by_point:
+                    self.add(group + by_point[q], 0, 1)
+            if len(group) > 1:
+                self.add(group, 0, 1)
+
+    def add_slot_rows(self, slots):
+        for si, sl in enumerate(slots):
+            self.add(self.by_slot.get(si, []), sl.count, sl.count,
+                     f"dots of stretch {sl.stretch} from {sl.pos_lo}")
+
+    def slot_columns(self, sis):
+        return [j for si in sis for j in self.by_slot.get(si, [])]
+
+    def add_span_rows(self, facts, slots, fixed_at):
+        """Every bound of a span reached in its range."""
+        fixed_vals = {s: span_values(p) for s, p in fixed_at.items()}
+        for f, l, t in facts.spans:
+            sis = [si for si, sl in enumerate(slots) if f <= sl.pos_lo and sl.pos_hi <= l]
+            for i, (lo_t, hi_t) in enumerate(((t[0], t[1]), (t[2], t[3]), (t[4], t[5]))):
+                for bound in (lo_t, hi_t):
+                    if any(attains(v[i], bound) for s, v in fixed_vals.items() if f <= s <= l):
+                        continue
+                    js = [j for j in self.slot_columns(sis)
+                          if attains(span_values(self.cols[j][1])[i], bound)]
+                    self.add(js, 1, math.inf, f"span {f}..{l} bound {bound}")
+
+    def add_box_rows(self, facts, slots, fixed_at):
+        """Every side of a grid box reached in its range."""
+        for f, l, xa, xb, ya, yb in facts.boxes:
+            sis = [si for si, sl in enumerate(slots) if f <= sl.pos_lo and sl.pos_hi <= l]
+            inside = [p for s, p in fixed_at.items() if f <= s <= l and p[0] != "deg"]
+            for i, bound in ((0, xa), (0, xb), (1, ya), (1, yb)):
+                if any(p[i] == bound for p in inside):
                     continue
-                js = [j for si in sis for j in by_slot.get(si, [])
-                      if attains(span_values(cols[j][1])[i], bound)]
-                add(js, 1, math.inf, f"span {f}..{l} bound {bound}")
-    for f, l, xa, xb, ya, yb in facts.boxes:
-        sis = [si for si, sl in enumerate(slots) if f <= sl.pos_lo and sl.pos_hi <= l]
-        inside = [p for s, p in fixed_at.items() if f <= s <= l and p[0] != "deg"]
-        for i, bound in ((0, xa), (0, xb), (1, ya), (1, yb)):
-            if any(p[i] == bound for p in inside):
-                continue
-            add([j for si in sis for j in by_slot.get(si, []) if cols[j][1][i] == bound], 1, math.inf,
-                f"grid box {f}..{l} bound {bound}")
-    # tallies over the whole run, less what the fixed dots and groups hold
-    fixed_grid = [p for p in fixed_pts if p[0] != "deg"]
-    have = Counter(around.distance(p) for p in fixed_grid)
-    for d, want in facts.distances.items():
-        add([j for j in range(n) if around.distance(cols[j][1]) == d], want - have[d], want - have[d],
-            f"distance {d}")
-    for dist, want in facts.beyond:
-        got = sum(1 for p in fixed_pts if centre_distance(p) > dist)
-        add([j for j in range(n) if math.hypot(*cols[j][1]) > dist], want - got, want - got, f"beyond {dist}")
-    for north, south, north_pos in facts.hemispheres:
-        lats = [lonlat_of(p) for p in fixed_pts]
-        k_n = sum(1 for lo_, la in lats if la > 0)
-        k_s = sum(1 for lo_, la in lats if la < 0)
-        add([j for j in range(n) if cols[j][1][1] > 0], north - k_n, north - k_n, "north")
-        add([j for j in range(n) if cols[j][1][1] < 0], south - k_s, south - k_s, "south")
-        k = sum(1 for lo_, la in lats if la > 0 and lo_ > 0)
-        add([j for j in range(n) if cols[j][1][1] > 0 and cols[j][1][0] > 0], north_pos - k, north_pos - k,
-            "north at positive longitude")
-    ri = [i for i, js in enumerate(rows) for j in js]
-    ci = [j for js in rows for j in js]
-    val = [1.0] * len(ri)
-    cost = [cols[j][3] for j in range(n)]
-    slack = [i for i, label in enumerate(soft) if label]
-    for k, i in enumerate(slack):
-        for sign, col in ((1.0, n + 2 * k), (-1.0, n + 2 * k + 1)):
-            ri.append(i)
-            ci.append(col)
-            val.append(sign)
-    cost += [MISSED_FACT_COST] * (2 * len(slack))
-    m = n + 2 * len(slack)
-    A = coo_matrix((val, (ri, ci)), shape=(len(rows), m)).tocsr()
-    upper = np.concatenate([np.ones(n), np.full(2 * len(slack), np.inf)])
-    res = milp(c=np.array(cost), constraints=LinearConstraint(A, lo, hi),
-               integrality=np.ones(m), bounds=Bounds(0, upper),
-               options={"time_limit": 600, "mip_rel_gap": 1e-3})
-    if res.x is None:
-        raise RuntimeError(f"no choice of single dots ({res.message})")
-    for k, i in enumerate(slack):
-        miss = res.x[n + 2 * k] + res.x[n + 2 * k + 1]
-        if miss > 0.5:
-            print(f"single dots: {soft[i]} missed by {miss:.0f}", file=sys.stderr)
-    picked = [cols[j] for j in range(n) if res.x[j] > 0.5]
-    return slots, picked
+                self.add([j for j in self.slot_columns(sis) if self.cols[j][1][i] == bound], 1, math.inf,
+                         f"grid box {f}..{l} bound {bound}")
+
+    def add_tally_rows(self, facts, around, fixed_pts):
+        """The tallies over the whole run, less what the fixed dots and groups hold."""
+        n, cols = self.n, self.cols
+        fixed_grid = [p for p in fixed_pts if p[0] != "deg"]
+        have = Counter(around.distance(p) for p in fixed_grid)
+        for d, want in facts.distances.items():
+            self.add([j for j in range(n) if around.distance(cols[j][1]) == d],
+                     want - have[d], want - have[d], f"distance {d}")
+        for dist, want in facts.beyond:
+            got = sum(1 for p in fixed_pts if centre_distance(p) > dist)
+            self.add([j for j in range(n) if math.hypot(*cols[j][1]) > dist], want - got, want - got,
+                     f"beyond {dist}")
+        for north, south, north_pos in facts.hemispheres:
+            lats = [lonlat_of(p) for p in fixed_pts]
+            k_n = sum(1 for lo_, la in lats if la > 0)
+            k_s = sum(1 for lo_, la in lats if la < 0)
+            self.add([j for j in range(n) if cols[j][1][1] > 0], north - k_n, north - k_n, "north")
+            self.add([j for j in range(n) if cols[j][1][1] < 0], south - k_s, south - k_s, "south")
+            k = sum(1 for lo_, la in lats if la > 0 and lo_ > 0)
+            self.add([j for j in range(n) if cols[j][1][1] > 0 and cols[j][1][0] > 0],
+                     north_pos - k, north_pos - k, "north at positive longitude")
+
+    def solve(self):
+        """The chosen columns; the labelled rows missed are reported."""
+        n, rows, soft = self.n, self.rows, self.soft
+        ri = [i for i, js in enumerate(rows) for j in js]
+        ci = [j for js in rows for j in js]
+        val = [1.0] * len(ri)
+        cost = [self.cols[j][3] for j in range(n)]
+        slack = [i for i, label in enumerate(soft) if label]
+        for k, i in enumerate(slack):
+            for sign, col in ((1.0, n + 2 * k), (-1.0, n + 2 * k + 1)):
+                ri.append(i)
+                ci.append(col)
+                val.append(sign)
+        cost += [MISSED_FACT_COST] * (2 * len(slack))
+        m = n + 2 * len(slack)
+        matrix = coo_matrix((val, (ri, ci)), shape=(len(rows), m)).tocsr()
+        upper = np.concatenate([np.ones(n), np.full(2 * len(slack), np.inf)])
+        res = milp(c=np.array(cost), constraints=LinearConstraint(matrix, self.lo, self.hi),
+                   integrality=np.ones(m), bounds=Bounds(0, upper),
+                   options={"time_limit": 600, "mip_rel_gap": 1e-3})
+        if res.x is None:
+            raise RuntimeError(f"no choice of single dots ({res.message})")
+        for k, i in enumerate(slack):
+            miss = res.x[n + 2 * k] + res.x[n + 2 * k + 1]
+            if miss > 0.5:
+                print(f"single dots: {soft[i]} missed by {miss:.0f}", file=sys.stderr)
+        return [self.cols[j] for j in range(n) if res.x[j] > 0.5]
+
+
+def solve(facts, around, craters, fixed_at, banned, pictures):
+    """The free dots: (slot index, grid point, crater) for each."""
+    slots = slots_of(facts, fixed_at)
+    places = DotPlaces(facts, around, slots, fixed_at, pictures)
+    program = DotProgram(dot_columns(facts, craters, banned, places))
+    program.add_one_dot_rows()
+    program.add_slot_rows(slots)
+    program.add_span_rows(facts, slots, fixed_at)
+    program.add_box_rows(facts, slots, fixed_at)
+    program.add_tally_rows(facts, around, list(fixed_at.values()))
+    return slots, program.solve()
 
 
 # --- the build ----------------------------------------------------------------------------------
@@ -768,18 +825,18 @@ def dot_pair_choice(facts, around, craters, fixed_at):
     return out
 
 
-def build(B, limb_records):
+def build(builder, limb_records):
     """List of RunRecord, in stream order.
     limb_records: the limb-zone polylines and limb dots already placed."""
-    L = B.L
-    if not is_built(L):
+    layout = builder.L
+    if not is_built(layout):
         return []
-    facts = RunFacts(L)
-    around = Surroundings(B, limb_records)
-    craters = small_craters(B)
-    albedo = B.albedo if hasattr(B, "albedo") else lunar_sources.sample_albedo(lunar_sources.load_albedo())
-    pictures = [FillPicture(B, limb_records, r) for r in CHECK_RADII]
-    groups = choose_groups(B, facts, around, pictures, albedo)
+    facts = RunFacts(layout)
+    around = Surroundings(builder, limb_records)
+    craters = small_craters(builder)
+    albedo = builder.albedo if hasattr(builder, "albedo") else lunar_sources.sample_albedo(lunar_sources.load_albedo())
+    pictures = [FillPicture(builder, limb_records, r) for r in CHECK_RADII]
+    groups = choose_groups(builder, facts, around, pictures, albedo)
     fixed_at = dict(facts.fixed)
     sources = {}
     for f, pts in groups.items():
@@ -832,14 +889,14 @@ def build(B, limb_records):
             c, off = nearest_crater(craters, p)
             if s in group_of:
                 o, shape = group_of[s]
-                src[s] = (f"the {shape} in the outline at {o}, {B.records[o].source.split(' (')[0]};"
+                src[s] = (f"the {shape} in the outline at {o}, {builder.records[o].source.split(' (')[0]};"
                           f" nearest crater {c.source}, {off:.1f} units away")
             else:
                 src[s] = f"given; nearest crater {c.source}, {off:.1f} units away"
         if p[0] == "deg":
             pair = (degree_text(p[1]), degree_text(p[2]))
         else:
-            pair = B.enc.pair(*p)
+            pair = builder.enc.pair(*p)
         records.append(RunRecord(s, KIND, [pair], None if p[0] == "deg" else [p], src[s]))
     return records
 
@@ -852,132 +909,178 @@ def dot_point(r):
     return ("deg", float(r.pairs[0][0]), float(r.pairs[0][1]))
 
 
-def check(B, limb_records, records):
+class DotCheck:
+    """The placed dots of the run, and each group of the layout's facts
+    checked against them: every check returns the facts it finds unmet."""
+
+    def __init__(self, builder, limb_records, facts, by_start, want):
+        self.builder, self.limb_records, self.facts = builder, limb_records, facts
+        self.layout = builder.L
+        self.by_start, self.want = by_start, want
+        self.around = Surroundings(builder, limb_records)
+        self.pt = {s: dot_point(by_start[s]) for s in want}
+        self.grid_pts = {s: p for s, p in self.pt.items() if p[0] != "deg"}
+        self.in_group = {}
+        for f, l, outline, shape in facts.groups:
+            for s in range(f, l + 1, 4):
+                self.in_group[s] = f
+
+    def given_values(self):
+        out = []
+        layout, pt = self.layout, self.pt
+        for s, p in self.facts.fixed.items():
+            if pt[s] != p:
+                out.append(f"single dot {s} at {pt[s]}, not {p}")
+        for s, p in pt.items():
+            if p[0] == "deg" and s not in self.facts.fixed:
+                out.append(f"single dot {s} off the grid")
+        for s in self.want:
+            lon, lat = self.by_start[s].pairs[0]
+            for pos, text in ((s + 2, lon), (s + 3, lat)):
+                whole = "." not in text
+                if whole and layout.values.get(pos) != text:
+                    out.append(f"whole number {text} at {pos} not listed")
+                if pos in layout.values and layout.values[pos] != text:
+                    out.append(f"position {pos}: {text} for {layout.values[pos]}")
+        return out
+
+    def stretches_and_spans(self):
+        out = []
+        facts, want, pt, grid_pts = self.facts, self.want, self.pt, self.grid_pts
+        for f, l, n in facts.stretches:
+            got = sum(1 for s in want if f <= s <= l)
+            if got != n:
+                out.append(f"stretch {f}..{l}: {got} dots, not {n}")
+        for f, l, t in facts.spans:
+            pts = [pt[s] for s in want if f <= s <= l]
+            if not spans_attained(pts, [t]) or not all(in_span(p, t) for p in pts):
+                vals = [span_values(p) for p in pts]
+                got = [f"{fn([v[i] for v in vals]):.2f}" for i in range(3) for fn in (min, max)]
+                out.append(f"span of {f}..{l}: {' '.join(got)} for {' '.join(t)}")
+        for f, l, xa, xb, ya, yb in facts.boxes:
+            pts = [grid_pts[s] for s in want if f <= s <= l and s in grid_pts]
+            if box_of(pts) != (xa, xb, ya, yb):
+                out.append(f"grid box of {f}..{l}: {box_of(pts)} for {(xa, xb, ya, yb)}")
+        return out
+
+    def groups(self):
+        out = []
+        grid_pts = self.grid_pts
+        if len(set(grid_pts.values())) != len(grid_pts):
+            out.append("two single dots on one grid point")
+        for f, l, outline, shape in self.facts.groups:
+            pts = [grid_pts[s] for s in range(f, l + 1, 4)]
+            for p in pts:
+                if grid.point_in_polygon(p, self.builder.records[outline].points) is not True:
+                    out.append(f"dot {p} of the {shape} {f}..{l} not inside {outline}")
+            steps = list(zip(pts, pts[1:]))
+            if shape == "strip":
+                if any((b[0] - a[0], b[1] - a[1]) not in ((1, 0), (0, 1), (1, 1)) for a, b in steps):
+                    out.append(f"strip {f}..{l} does not rise by one each step")
+            else:
+                cols = {}
+                for p in pts:
+                    cols.setdefault(p[0], []).append(p[1])
+                ok = all(b[0] > a[0] or (b[0] == a[0] and b[1] == a[1] + 1) for a, b in steps)
+                xs = sorted(cols)
+                ok = ok and xs == list(range(xs[0], xs[-1] + 1))
+                ok = ok and all(set(cols[a]) & set(cols[b]) for a, b in zip(xs, xs[1:]))
+                if not ok:
+                    out.append(f"patch {f}..{l} not solid, column by column")
+        return out
+
+    def neighbours(self):
+        """The pair, the groups and every other dot apart from the rest."""
+        out = []
+        grid_pts, in_group = self.grid_pts, self.in_group
+        pair_of = {}
+        for a, b in self.facts.pairs:
+            pair_of[a], pair_of[b] = b, a
+        isolated = 0
+        for s, p in grid_pts.items():
+            nb = [t for t, q in grid_pts.items() if t != s and max(abs(q[0] - p[0]), abs(q[1] - p[1])) == 1]
+            if not nb:
+                isolated += 1
+            if s in in_group:
+                if any(in_group.get(t) != in_group[s] for t in nb):
+                    out.append(f"dot {s} of a group touches a dot outside it")
+            elif s in pair_of:
+                if nb != [pair_of[s]]:
+                    out.append(f"dot {s} is not a neighbour of {pair_of[s]} alone")
+            elif nb:
+                out.append(f"dot {s} {p} has neighbours {nb}")
+        for n in self.facts.isolated:
+            if isolated != n:
+                out.append(f"{isolated} isolated single dots, not {n}")
+        return out
+
+    def room_and_distances(self):
+        out = []
+        facts, around, grid_pts = self.facts, self.around, self.grid_pts
+        for n in facts.apart:
+            on = sum(1 for p in grid_pts.values() if p in around.outline_pts)
+            if on != n:
+                out.append(f"{on} single dots on closed-outline points, not {n}")
+            for s, p in grid_pts.items():
+                if around.taken(p):
+                    out.append(f"single dot {s} on a seed, limb dot or polyline point {p}")
+        got = Counter(around.distance(p) for p in grid_pts.values())
+        if facts.distances and dict(got) != {d: n for d, n in facts.distances.items() if n}:
+            out.append(f"distances to the nearest outline point {dict(sorted(got.items()))}, "
+                       f"not {facts.distances}")
+        return out
+
+    def tallies(self):
+        out = []
+        facts, pt = self.facts, self.pt
+        for d, n in facts.beyond:
+            got_n = sum(1 for p in pt.values() if centre_distance(p) > d)
+            if got_n != n:
+                out.append(f"{got_n} single dots beyond {d}, not {n}")
+        for north, south, north_pos in facts.hemispheres:
+            ll = [lonlat_of(p) for p in pt.values()]
+            got_h = (sum(1 for a, b in ll if b > 0), sum(1 for a, b in ll if b < 0),
+                     sum(1 for a, b in ll if b > 0 and a > 0))
+            if got_h != (north, south, north_pos):
+                out.append(f"single dots north, south, north-positive {got_h}, not {(north, south, north_pos)}")
+        for a, b, m in facts.depth:
+            for s, p in pt.items():
+                lon, lat = lonlat_of(p)
+                if min_depth(lon, lat, a, b) < m:
+                    out.append(f"single dot {s} has a point_depth below {m}")
+        return out
+
+    def fills(self):
+        """The patch spans its narrow outline from side to side and cannot
+        help cutting off a few pixels; every other dot keeps the fills whole."""
+        out = []
+        pt, in_group = self.pt, self.in_group
+        grouped = [pt[s] for s in in_group]
+        rest = [p for s, p in pt.items() if s not in in_group]
+        for r in CHECK_RADII:
+            pic = FillPicture(self.builder, self.limb_records, r)
+            covered = pic.stranded(grouped)[1]
+            pic.settle(grouped)
+            lost, more = pic.stranded(rest)
+            if lost or covered or more:
+                out.append(f"radius {r}: the single dots cut {len(lost)} pixels off the fills"
+                           f" and cover {len(covered) + len(more)} seeds")
+        return out
+
+
+def check(builder, limb_records, records):
     """Facts of the layout the run does not meet, as texts."""
-    L = B.L
-    if not is_built(L):
+    layout = builder.L
+    if not is_built(layout):
         return []
-    facts = RunFacts(L)
-    out = []
+    facts = RunFacts(layout)
     by_start = {r.start: r for r in records}
     want = [facts.start(k) for k in range(facts.n)]
     if sorted(by_start) != want or any(r.kind != KIND or r.count != 1 for r in records):
-        out.append("single dots: not one plain dot every four positions")
-        return out
-    around = Surroundings(B, limb_records)
-    pt = {s: dot_point(by_start[s]) for s in want}
-    grid_pts = {s: p for s, p in pt.items() if p[0] != "deg"}
-    for s, p in facts.fixed.items():
-        if pt[s] != p:
-            out.append(f"single dot {s} at {pt[s]}, not {p}")
-    for s, p in pt.items():
-        if p[0] == "deg" and s not in facts.fixed:
-            out.append(f"single dot {s} off the grid")
-    for s in want:
-        lon, lat = by_start[s].pairs[0]
-        for pos, text in ((s + 2, lon), (s + 3, lat)):
-            whole = "." not in text
-            if whole and L.values.get(pos) != text:
-                out.append(f"whole number {text} at {pos} not listed")
-            if pos in L.values and L.values[pos] != text:
-                out.append(f"position {pos}: {text} for {L.values[pos]}")
-    # stretches and spans
-    for f, l, n in facts.stretches:
-        got = sum(1 for s in want if f <= s <= l)
-        if got != n:
-            out.append(f"stretch {f}..{l}: {got} dots, not {n}")
-    for f, l, t in facts.spans:
-        pts = [pt[s] for s in want if f <= s <= l]
-        if not spans_attained(pts, [t]) or not all(in_span(p, t) for p in pts):
-            vals = [span_values(p) for p in pts]
-            got = [f"{fn([v[i] for v in vals]):.2f}" for i in range(3) for fn in (min, max)]
-            out.append(f"span of {f}..{l}: {' '.join(got)} for {' '.join(t)}")
-    for f, l, xa, xb, ya, yb in facts.boxes:
-        pts = [grid_pts[s] for s in want if f <= s <= l and s in grid_pts]
-        if box_of(pts) != (xa, xb, ya, yb):
-            out.append(f"grid box of {f}..{l}: {box_of(pts)} for {(xa, xb, ya, yb)}")
-    # groups, pair, isolation
-    all_pts = set(grid_pts.values())
-    if len(all_pts) != len(grid_pts):
-        out.append("two single dots on one grid point")
-    in_group = {}
-    for f, l, outline, shape in facts.groups:
-        pts = [grid_pts[s] for s in range(f, l + 1, 4)]
-        for s in range(f, l + 1, 4):
-            in_group[s] = f
-        for p in pts:
-            if grid.point_in_polygon(p, B.records[outline].points) is not True:
-                out.append(f"dot {p} of the {shape} {f}..{l} not inside {outline}")
-        steps = list(zip(pts, pts[1:]))
-        if shape == "strip":
-            if any((b[0] - a[0], b[1] - a[1]) not in ((1, 0), (0, 1), (1, 1)) for a, b in steps):
-                out.append(f"strip {f}..{l} does not rise by one each step")
-        else:
-            cols = {}
-            for p in pts:
-                cols.setdefault(p[0], []).append(p[1])
-            ok = all(b[0] > a[0] or (b[0] == a[0] and b[1] == a[1] + 1) for a, b in steps)
-            xs = sorted(cols)
-            ok = ok and xs == list(range(xs[0], xs[-1] + 1))
-            ok = ok and all(set(cols[a]) & set(cols[b]) for a, b in zip(xs, xs[1:]))
-            if not ok:
-                out.append(f"patch {f}..{l} not solid, column by column")
-    pair_of = {}
-    for a, b in facts.pairs:
-        pair_of[a], pair_of[b] = b, a
-    isolated = 0
-    for s, p in grid_pts.items():
-        nb = [t for t, q in grid_pts.items() if t != s and max(abs(q[0] - p[0]), abs(q[1] - p[1])) == 1]
-        if not nb:
-            isolated += 1
-        if s in in_group:
-            if any(in_group.get(t) != in_group[s] for t in nb):
-                out.append(f"dot {s} of a group touches a dot outside it")
-        elif s in pair_of:
-            if nb != [pair_of[s]]:
-                out.append(f"dot {s} is not a neighbour of {pair_of[s]} alone")
-        elif nb:
-            out.append(f"dot {s} {p} has neighbours {nb}")
-    for n in facts.isolated:
-        if isolated != n:
-            out.append(f"{isolated} isolated single dots, not {n}")
-    # room, distances, tallies
-    for n in facts.apart:
-        on = sum(1 for p in grid_pts.values() if p in around.outline_pts)
-        if on != n:
-            out.append(f"{on} single dots on closed-outline points, not {n}")
-        for s, p in grid_pts.items():
-            if around.taken(p):
-                out.append(f"single dot {s} on a seed, limb dot or polyline point {p}")
-    got = Counter(around.distance(p) for p in grid_pts.values())
-    if facts.distances and dict(got) != {d: n for d, n in facts.distances.items() if n}:
-        out.append(f"distances to the nearest outline point {dict(sorted(got.items()))}, "
-                   f"not {facts.distances}")
-    for d, n in facts.beyond:
-        got_n = sum(1 for p in pt.values() if centre_distance(p) > d)
-        if got_n != n:
-            out.append(f"{got_n} single dots beyond {d}, not {n}")
-    for north, south, north_pos in facts.hemispheres:
-        ll = [lonlat_of(p) for p in pt.values()]
-        got_h = (sum(1 for a, b in ll if b > 0), sum(1 for a, b in ll if b < 0),
-                 sum(1 for a, b in ll if b > 0 and a > 0))
-        if got_h != (north, south, north_pos):
-            out.append(f"single dots north, south, north-positive {got_h}, not {(north, south, north_pos)}")
-    for a, b, m in facts.depth:
-        for s, p in pt.items():
-            lon, lat = lonlat_of(p)
-            if min_depth(lon, lat, a, b) < m:
-                out.append(f"single dot {s} has a point_depth below {m}")
-    # The patch spans its narrow outline from side to side and cannot help
-    # cutting off a few pixels; every other dot keeps the fills whole.
-    grouped = [pt[s] for s in in_group]
-    rest = [p for s, p in pt.items() if s not in in_group]
-    for r in CHECK_RADII:
-        pic = FillPicture(B, limb_records, r)
-        covered = pic.stranded(grouped)[1]
-        pic.settle(grouped)
-        lost, more = pic.stranded(rest)
-        if lost or covered or more:
-            out.append(f"radius {r}: the single dots cut {len(lost)} pixels off the fills"
-                       f" and cover {len(covered) + len(more)} seeds")
+        return ["single dots: not one plain dot every four positions"]
+    dots = DotCheck(builder, limb_records, facts, by_start, want)
+    out = []
+    for step in (dots.given_values, dots.stretches_and_spans, dots.groups, dots.neighbours,
+                 dots.room_and_distances, dots.tallies, dots.fills):
+        out += step()
     return out

@@ -95,92 +95,122 @@ def fit_chain(chain, count, closed, allowed, tol=0.0, max_step=12, blocked=froze
     allowed(point, k) -> bool says whether the point may be pair k (1-based).
     A step may cut across chain points that lie within tol of it; its grid
     points (between its ends) may not be in `blocked`. Returns a Fit or None."""
-    L = len(chain)
-    if L < 2:
+    n_points = len(chain)
+    if n_points < 2:
         return None
-    ext = chain + chain + chain[:1]
-    full = (1 << (count + 1)) - 2  # bits 1..count
+    fitter = ChainFitter(chain, count, allowed, tol, max_step, blocked, must)
+    if starts is None:
+        starts = range(n_points)
+    for s in starts:
+        if not (fitter.amask(chain[s]) & 2):
+            continue
+        span = n_points if closed else int(n_points * open_span[1])
+        span = min(span, n_points if closed else n_points - 1)
+        reach = fitter.reachable(s, span)
+        if closed:
+            ends = [n_points] if reach[n_points] >> count & 1 else []
+        else:
+            ends = fitter.open_end(s, reach, span, open_span, min_open_gap)
+        for t_end in ends:
+            fit = fitter.trace_back(s, reach, t_end)
+            if fit is not None:
+                return fit
+    return None
 
-    allow_cache = {}
 
-    def amask(p):
-        if p not in allow_cache:
+class ChainFitter:
+    """The exact-count search of fit_chain over one chain: which pair
+    indices each chain point may take, which steps are allowed, and the
+    pair counts that reach each point along the chain from a start."""
+
+    def __init__(self, chain, count, allowed, tol, max_step, blocked, must):
+        self.n_points = len(chain)
+        self.count, self.allowed = count, allowed
+        self.tol, self.max_step, self.blocked, self.must = tol, max_step, blocked, must
+        self.ext = chain + chain + chain[:1]
+        self.full = (1 << (count + 1)) - 2  # bits 1..count
+        self.allow_cache = {}
+        self.seg_cache = {}
+        self.wmax = min(self.n_points, 3 * max_step + 2)
+
+    def amask(self, p):
+        """Bit k set where p may be pair k."""
+        if p not in self.allow_cache:
             m = 0
-            for k in range(1, count + 1):
-                if allowed(p, k):
+            for k in range(1, self.count + 1):
+                if self.allowed(p, k):
                     m |= 1 << k
-            allow_cache[p] = m
-        return allow_cache[p]
+            self.allow_cache[p] = m
+        return self.allow_cache[p]
 
-    seg_cache = {}
-
-    def seg_ok(i, d):
-        key = (i % L, d)
-        if key in seg_cache:
-            return seg_cache[key]
+    def seg_ok(self, i, d):
+        """The step from chain point i to point i + d is allowed."""
+        key = (i % self.n_points, d)
+        if key in self.seg_cache:
+            return self.seg_cache[key]
+        ext = self.ext
         a, b = ext[i], ext[i + d]
-        ok = bool(octilinear(a, b)) and max(abs(a[0] - b[0]), abs(a[1] - b[1])) <= max_step
+        ok = bool(octilinear(a, b)) and max(abs(a[0] - b[0]), abs(a[1] - b[1])) <= self.max_step
         if ok:
             for m in range(1, d):
-                if seg_dev(a, b, ext[i + m]) > tol + 1e-9:
+                if seg_dev(a, b, ext[i + m]) > self.tol + 1e-9:
                     ok = False
                     break
-        if ok and must:
-            ok = not any(ext[i + m] in must for m in range(1, d))
-        if ok and blocked:
-            ok = not any(q in blocked for q in lattice_between(a, b))
-        seg_cache[key] = ok
+        if ok and self.must:
+            ok = not any(ext[i + m] in self.must for m in range(1, d))
+        if ok and self.blocked:
+            ok = not any(q in self.blocked for q in lattice_between(a, b))
+        self.seg_cache[key] = ok
         return ok
 
-    wmax = min(L, 3 * max_step + 2)
-    if starts is None:
-        starts = range(L)
-    for s in starts:
-        if not (amask(chain[s]) & 2):
-            continue
-        span = L if closed else int(L * open_span[1])
-        span = min(span, L if closed else L - 1)
+    def reachable(self, s, span):
+        """reach[t]: bit k set where chain point s + t may be pair k of a
+        path of allowed steps from s."""
         f = [0] * (span + 1)
         f[0] = 2
         for t in range(1, span + 1):
             acc = 0
-            for d in range(1, min(t, wmax) + 1):
-                if f[t - d] and seg_ok(s + t - d, d):
+            for d in range(1, min(t, self.wmax) + 1):
+                if f[t - d] and self.seg_ok(s + t - d, d):
                     acc |= f[t - d] << 1
             if acc:
-                acc &= amask(ext[s + t]) & full
+                acc &= self.amask(self.ext[s + t]) & self.full
             f[t] = acc
-        ends = []
-        if closed:
-            if f[L] >> count & 1:
-                ends = [L]
-        else:
-            lo = max(1, int(L * open_span[0]))
-            for t in range(span, lo - 1, -1):
-                if f[t] >> count & 1 and ext[s + t] != ext[s]:
-                    a, b = ext[s], ext[s + t]
-                    if math.hypot(a[0] - b[0], a[1] - b[1]) >= min_open_gap:
-                        ends.append(t)
-                        break
-        for t_end in ends:
-            verts = [ext[s + t_end]]
-            t, k = t_end, count
-            while k > 1:
-                best = None
-                target = t / (k - 1)
-                for d in range(1, min(t, wmax) + 1):
-                    if f[t - d] >> (k - 1) & 1 and seg_ok(s + t - d, d):
-                        if (t - d) == 0 and k - 1 != 1:
-                            continue
-                        score = abs(d - target)
-                        if best is None or score < best[0]:
-                            best = (score, d)
-                if best is None:
-                    break
-                t -= best[1]
-                k -= 1
-                verts.append(ext[s + t])
-            if k == 1 and t == 0:
-                verts.reverse()
-                return Fit(verts, s, s + t_end)
-    return None
+        return f
+
+    def open_end(self, s, reach, span, open_span, min_open_gap):
+        """The farthest end of an open record within its span, as a list."""
+        ext, n_points = self.ext, self.n_points
+        lo = max(1, int(n_points * open_span[0]))
+        for t in range(span, lo - 1, -1):
+            if reach[t] >> self.count & 1 and ext[s + t] != ext[s]:
+                a, b = ext[s], ext[s + t]
+                if math.hypot(a[0] - b[0], a[1] - b[1]) >= min_open_gap:
+                    return [t]
+        return []
+
+    def trace_back(self, s, reach, t_end):
+        """The pairs from s to s + t_end, each step as near the mean step
+        still left as it can be, or None."""
+        ext = self.ext
+        verts = [ext[s + t_end]]
+        t, k = t_end, self.count
+        while k > 1:
+            best = None
+            target = t / (k - 1)
+            for d in range(1, min(t, self.wmax) + 1):
+                if reach[t - d] >> (k - 1) & 1 and self.seg_ok(s + t - d, d):
+                    if (t - d) == 0 and k - 1 != 1:
+                        continue
+                    score = abs(d - target)
+                    if best is None or score < best[0]:
+                        best = (score, d)
+            if best is None:
+                break
+            t -= best[1]
+            k -= 1
+            verts.append(ext[s + t])
+        if k == 1 and t == 0:
+            verts.reverse()
+            return Fit(verts, s, s + t_end)
+        return None

@@ -10,6 +10,7 @@ round the limb in the order of the layout: an opening group, then a
 northern and a southern pass, each record at the limb angle its place in the
 pass gives it."""
 import math
+import sys
 from collections import Counter
 
 import numpy as np
@@ -309,6 +310,124 @@ OPENING_SPREAD = {19447: 296, 19491: 340, 19513: 312, 19603: 324, 19629: 350,
 
 # -- choosing the points --------------------------------------------------------------
 
+class PathSearch:
+    """The depth-first search of LimbBuilder.path_search for the record at s
+    of c pairs: the band it walks, where it starts, the steps it tries."""
+
+    def __init__(self, limb, s, c, closed, window, budget, widen):
+        self.limb, self.s, self.c, self.closed = limb, s, c, closed
+        self.window, self.budget = window, budget
+        self.band = self.search_band(widen)
+        self.n = c - 1 if closed else c
+        self.direction = -1 if s >= SOUTH_FIRST else 1
+        self.must = set(limb.builder.L.holds.get(s, ()))
+        self.starts = self.start_points()
+        self.count = 0
+
+    def search_band(self, widen):
+        """The band of rims and edges, widened, with the pairs the layout
+        fixes or holds and the meridian or equator points it asks for."""
+        limb, s, c, window = self.limb, self.s, self.c, self.window
+        band = limb.band(s, c, window)
+        allowed = limb.allowed_points(s, c)
+        for _ in range(widen):
+            band |= {(x + dx, y + dy) for x, y in band for dx, dy in chains.N8} & allowed
+        band |= {limb.fixed[(s, k)] for k in range(c) if (s, k) in limb.fixed}
+        band |= set(limb.builder.L.holds.get(s, ()))
+        allowed = limb.allowed_points(s, c)
+        self.zero_lon, self.zero_lat = limb.zero_lon.get(s, set()), limb.zero_lat.get(s, set())
+        near_target = lambda p: angle_gap(limb_angle(p), limb.target[s]) <= window
+        if self.zero_lon:
+            band |= {p for p in allowed if p[0] == 0 and near_target(p)}
+        if self.zero_lat:
+            band |= {p for p in allowed if p[1] == 0 and near_target(p)}
+        return band
+
+    def start_points(self):
+        limb, s, must = self.limb, self.s, self.must
+        t = limb.target[s]
+        if (s, 0) in limb.fixed:
+            return [limb.fixed[(s, 0)]]
+        if must:
+            # a closed shape does not begin on a whole-number point it would repeat
+            starts = sorted(must)
+            if self.closed:
+                starts = [q for q in sorted({(x + dx, y + dy) for x, y in must for dx, dy in chains.N8})
+                          if q in self.band] + [p for p in starts if not whole_point(p)]
+            return starts
+        return sorted((p for p in self.band if limb.free(p, s, 0)),
+                      key=lambda p: (angle_gap(limb_angle(p), t - self.direction * 3), p))[:40]
+
+    def advance(self, p, q):
+        return self.direction * (((limb_angle(q) - limb_angle(p) + 180) % 360) - 180)
+
+    def finished(self, path, seen):
+        """The full path, if it meets the record's rules."""
+        closed = self.closed
+        if closed and max(abs(path[-1][0] - path[0][0]), abs(path[-1][1] - path[0][1])) != 1:
+            return None
+        if not self.must <= seen or not self.limb.arc_ok(self.s, self.c, path):
+            return None
+        if not self.limb.centre_clear(path + [path[0]] if closed else path):
+            return None
+        return list(path)
+
+    def next_steps(self, path, seen):
+        """The neighbours the path may step to, in the order they are tried."""
+        k, n, last = len(path), self.n, path[-1]
+        zl, zt = self.zero_lon, self.zero_lat
+        nxt = [(last[0] + dx, last[1] + dy) for dx, dy in chains.N8]
+        nxt = [q for q in nxt if q in self.band and q not in seen and self.limb.free(q, self.s, k)]
+        # a longitude or latitude 0 the layout puts further on must stay within reach
+        kz = min((j for j in zl if j > k), default=None)
+        if kz is not None:
+            nxt = [q for q in nxt if abs(q[0]) <= kz - k]
+        kz = min((j for j in zt if j > k), default=None)
+        if kz is not None:
+            nxt = [q for q in nxt if abs(q[1]) <= kz - k]
+        if self.closed:
+            left = n - k - 1
+            nxt = [q for q in nxt if max(abs(q[0] - path[0][0]), abs(q[1] - path[0][1])) <= left + 1]
+            nxt.sort(key=lambda q: (-self.advance(last, q) if k < n / 2 else
+                                    max(abs(q[0] - path[0][0]), abs(q[1] - path[0][1])), q))
+        else:
+            kz = min((j for j in zl if j > k), default=None)
+            if kz is not None and k >= kz / 2:
+                # head back to the meridian the layout puts this pair on
+                nxt.sort(key=lambda q: (abs(q[0]), -self.advance(last, q), q))
+            else:
+                nxt.sort(key=lambda q: (-self.advance(last, q), q))
+        return nxt
+
+    def dfs(self, path, seen):
+        self.count += 1
+        if self.count > self.budget:
+            return None
+        if len(path) == self.n:
+            return self.finished(path, seen)
+        for q in self.next_steps(path, seen):
+            path.append(q)
+            seen.add(q)
+            got = self.dfs(path, seen)
+            if got:
+                return got
+            path.pop()
+            seen.discard(q)
+        return None
+
+    def run(self):
+        limb, s, closed = self.limb, self.s, self.closed
+        sys.setrecursionlimit(10000)
+        for p in self.starts:
+            if not limb.free(p, s, 0) or (closed and whole_point(p) and (s, 0) not in limb.fixed):
+                continue
+            self.count = 0
+            got = self.dfs([p], {p})
+            if got:
+                return got + [got[0]] if closed else got
+        return None
+
+
 class LimbBuilder:
     def __init__(self, builder):
         self.builder = builder
@@ -537,93 +656,7 @@ class LimbBuilder:
         """A chain of c pairs through the band of rims and edges about the
         target: the pairs the layout fixes at their places, every step to a
         neighbour; closed shapes come back to their first point."""
-        band = self.band(s, c, window)
-        allowed = self.allowed_points(s, c)
-        for _ in range(widen):
-            band |= {(x + dx, y + dy) for x, y in band for dx, dy in chains.N8} & allowed
-        band |= {self.fixed[(s, k)] for k in range(c) if (s, k) in self.fixed}
-        band |= set(self.builder.L.holds.get(s, ()))
-        allowed = self.allowed_points(s, c)
-        zl, zt = self.zero_lon.get(s, set()), self.zero_lat.get(s, set())
-        near_target = lambda p: angle_gap(limb_angle(p), self.target[s]) <= window
-        if zl:
-            band |= {p for p in allowed if p[0] == 0 and near_target(p)}
-        if zt:
-            band |= {p for p in allowed if p[1] == 0 and near_target(p)}
-        n = c - 1 if closed else c
-        t = self.target[s]
-        direction = -1 if s >= SOUTH_FIRST else 1
-        must = set(self.builder.L.holds.get(s, ()))
-        if (s, 0) in self.fixed:
-            starts = [self.fixed[(s, 0)]]
-        elif must:
-            # a closed shape does not begin on a whole-number point it would repeat
-            starts = sorted(must)
-            if closed:
-                starts = [q for q in sorted({(x + dx, y + dy) for x, y in must for dx, dy in chains.N8})
-                          if q in band] + [p for p in starts if not whole_point(p)]
-        else:
-            starts = sorted((p for p in band if self.free(p, s, 0)),
-                            key=lambda p: (angle_gap(limb_angle(p), t - direction * 3), p))[:40]
-        count = [0]
-
-        def advance(p, q):
-            return direction * (((limb_angle(q) - limb_angle(p) + 180) % 360) - 180)
-
-        def dfs(path, seen):
-            count[0] += 1
-            if count[0] > budget:
-                return None
-            k = len(path)
-            if k == n:
-                if closed and max(abs(path[-1][0] - path[0][0]), abs(path[-1][1] - path[0][1])) != 1:
-                    return None
-                if not must <= seen or not self.arc_ok(s, c, path):
-                    return None
-                if not self.centre_clear(path + [path[0]] if closed else path):
-                    return None
-                return list(path)
-            last = path[-1]
-            nxt = [(last[0] + dx, last[1] + dy) for dx, dy in chains.N8]
-            nxt = [q for q in nxt if q in band and q not in seen and self.free(q, s, k)]
-            # a longitude or latitude 0 the layout puts further on must stay within reach
-            kz = min((j for j in zl if j > k), default=None)
-            if kz is not None:
-                nxt = [q for q in nxt if abs(q[0]) <= kz - k]
-            kz = min((j for j in zt if j > k), default=None)
-            if kz is not None:
-                nxt = [q for q in nxt if abs(q[1]) <= kz - k]
-            if closed:
-                left = n - k - 1
-                nxt = [q for q in nxt if max(abs(q[0] - path[0][0]), abs(q[1] - path[0][1])) <= left + 1]
-                nxt.sort(key=lambda q: (-advance(last, q) if k < n / 2 else
-                                        max(abs(q[0] - path[0][0]), abs(q[1] - path[0][1])), q))
-            else:
-                kz = min((j for j in zl if j > k), default=None)
-                if kz is not None and k >= kz / 2:
-                    # head back to the meridian the layout puts this pair on
-                    nxt.sort(key=lambda q: (abs(q[0]), -advance(last, q), q))
-                else:
-                    nxt.sort(key=lambda q: (-advance(last, q), q))
-            for q in nxt:
-                path.append(q)
-                seen.add(q)
-                got = dfs(path, seen)
-                if got:
-                    return got
-                path.pop()
-                seen.discard(q)
-            return None
-        import sys
-        sys.setrecursionlimit(10000)
-        for p in starts:
-            if not self.free(p, s, 0) or (closed and whole_point(p) and (s, 0) not in self.fixed):
-                continue
-            count[0] = 0
-            got = dfs([p], {p})
-            if got:
-                return got + [got[0]] if closed else got
-        return None
+        return PathSearch(self, s, c, closed, window, budget, widen).run()
 
     def free_closing(self, s, c, arc):
         return (s, c - 1) not in self.fixed or self.fixed[(s, c - 1)] == arc[-1]

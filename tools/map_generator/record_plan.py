@@ -10,15 +10,29 @@ OUTLINE_END = 19422
 MAX_FREE_COUNT = 100
 
 
-def plan_records(L, median=((1, 7998, 7, 195),), first=1, last=OUTLINE_END, kind=99):
+def plan_records(layout, median=((1, 7998, 7, 195),), first=1, last=OUTLINE_END, kind=99):
     """List of (start, count, closed or None) for every record of the run of
     type code kind that fills first..last (by default the closed outlines)."""
-    starts = sorted(s for s, r in L.records.items() if r[0] == kind and first <= s <= last)
+    fixed, gaps = fixed_and_gaps(layout, first, last, kind)
+    cols = gap_columns(layout, gaps)
+    program = CountRows(cols, gaps)
+    program.add_tiling_rows()
+    program.add_stretch_rows(layout, fixed, first, last)
+    program.add_count_rows(layout, fixed, first, last)
+    program.add_median_rows(fixed, median)
+    per_gap = program.solve()
+    return records_in_order(layout, fixed, gaps, per_gap)
+
+
+def fixed_and_gaps(layout, first, last, kind):
+    """(start, count) of the records the layout fixes, and the gaps (first,
+    end) whose positions first..end-1 free records tile."""
+    starts = sorted(s for s, r in layout.records.items() if r[0] == kind and first <= s <= last)
     starts.append(last + 1)
     fixed = []   # (start, count)
     gaps = []    # (first, end) positions first..end-1 tiled by free records
     for a, b in zip(starts, starts[1:]):
-        c = L.records[a][1]
+        c = layout.records[a][1]
         if c is None:
             gaps.append((a, b))
             continue
@@ -27,8 +41,13 @@ def plan_records(L, median=((1, 7998, 7, 195),), first=1, last=OUTLINE_END, kind
         assert e <= b, (a, c, b)
         if e < b:
             gaps.append((e, b))
-    band_of = lambda pos: [(lo, hi) for f, l, lo, hi in L.bands if f <= pos <= l]
-    # variables x[g, c]
+    return fixed, gaps
+
+
+def gap_columns(layout, gaps):
+    """The program's variables: (gap index, count) for every count a free
+    record of the gap may have, within the bands of pair counts."""
+    band_of = lambda pos: [(lo, hi) for f, l, lo, hi in layout.bands if f <= pos <= l]
     cols = []
     for gi, (f, e) in enumerate(gaps):
         lo, hi = 2, MAX_FREE_COUNT
@@ -36,62 +55,98 @@ def plan_records(L, median=((1, 7998, 7, 195),), first=1, last=OUTLINE_END, kind
             lo, hi = max(lo, blo), min(hi, bhi)
         for c in range(lo, min(hi, (e - f - 2) // 2) + 1):
             cols.append((gi, c))
-    n = len(cols)
-    A, lb, ub = [], [], []
+    return cols
 
-    def row(coef, lo, hi):
-        A.append(coef)
-        lb.append(lo)
-        ub.append(hi)
 
-    for gi, (f, e) in enumerate(gaps):
-        row([2 + 2 * c if g == gi else 0 for g, c in cols], e - f, e - f)
-    in_range = lambda pos, f, l: f <= pos <= l
-    for f, l, R, P in L.stretches:
-        if R is None or not (first <= f and l <= last):
-            continue
-        nf = sum(1 for s, c in fixed if in_range(s, f, l))
-        row([1 if in_range(gaps[g][0], f, l) else 0 for g, c in cols], R - nf, R - nf)
-    for f, l, bins in L.counts:
-        if not (first <= f and l <= last):
-            continue
-        for (lo, hi), k in bins:
-            nf = sum(1 for s, c in fixed if in_range(s, f, l) and lo <= c <= hi)
-            row([1 if in_range(gaps[g][0], f, l) and lo <= c <= hi else 0 for g, c in cols],
-                k - nf, k - nf)
-            if hi > lo and k >= 10:
-                # spread the free records of a wide bin over its values
-                cap = -(-2 * k // (hi - lo + 1))
-                for v in range(lo, hi + 1):
-                    row([1 if in_range(gaps[g][0], f, l) and c == v else 0 for g, c in cols],
-                        0, cap)
-    for mf, ml, m, whole in median:
-        # the median of the whole records starting in mf..ml is m: fewer than
-        # half lie below it, at least half up to it
-        below_f = sum(1 for s, c in fixed if mf <= s <= ml and c < m)
-        upto_f = sum(1 for s, c in fixed if mf <= s <= ml and c <= m)
-        row([1 if mf <= gaps[g][0] <= ml and c < m else 0 for g, c in cols], 0, (whole - 1) // 2 - below_f)
-        row([1 if mf <= gaps[g][0] <= ml and c <= m else 0 for g, c in cols], (whole + 1) // 2 - upto_f,
-            np.inf)
-    cost = np.array([(c - 7) ** 2 * 0.001 for g, c in cols])
-    res = milp(cost, constraints=LinearConstraint(np.array(A, dtype=float), lb, ub),
-               integrality=np.ones(n), bounds=(0, np.inf))
-    if res.status != 0:
-        raise RuntimeError("record layout infeasible: " + res.message)
-    x = np.round(res.x).astype(int)
-    per_gap = {gi: [] for gi in range(len(gaps))}
-    for (g, c), k in zip(cols, x):
-        per_gap[g] += [c] * k
+def in_range(pos, f, l):
+    return f <= pos <= l
+
+
+class CountRows:
+    """The integer program over the number of free records of each count in
+    each gap: one dense row a fact of the layout."""
+
+    def __init__(self, cols, gaps):
+        self.cols, self.gaps = cols, gaps
+        self.coefficients, self.lb, self.ub = [], [], []
+
+    def row(self, coef, lo, hi):
+        self.coefficients.append(coef)
+        self.lb.append(lo)
+        self.ub.append(hi)
+
+    def add_tiling_rows(self):
+        """The records of each gap fill it exactly."""
+        for gi, (f, e) in enumerate(self.gaps):
+            self.row([2 + 2 * c if g == gi else 0 for g, c in self.cols], e - f, e - f)
+
+    def add_stretch_rows(self, layout, fixed, first, last):
+        """The number of records of each stretch."""
+        cols, gaps = self.cols, self.gaps
+        for f, l, n_records, n_pairs in layout.stretches:
+            if n_records is None or not (first <= f and l <= last):
+                continue
+            nf = sum(1 for s, c in fixed if in_range(s, f, l))
+            self.row([1 if in_range(gaps[g][0], f, l) else 0 for g, c in cols],
+                     n_records - nf, n_records - nf)
+
+    def add_count_rows(self, layout, fixed, first, last):
+        """The distributions of pair counts."""
+        cols, gaps = self.cols, self.gaps
+        for f, l, bins in layout.counts:
+            if not (first <= f and l <= last):
+                continue
+            for (lo, hi), k in bins:
+                nf = sum(1 for s, c in fixed if in_range(s, f, l) and lo <= c <= hi)
+                self.row([1 if in_range(gaps[g][0], f, l) and lo <= c <= hi else 0 for g, c in cols],
+                         k - nf, k - nf)
+                if hi > lo and k >= 10:
+                    # spread the free records of a wide bin over its values
+                    cap = -(-2 * k // (hi - lo + 1))
+                    for v in range(lo, hi + 1):
+                        self.row([1 if in_range(gaps[g][0], f, l) and c == v else 0 for g, c in cols],
+                                 0, cap)
+
+    def add_median_rows(self, fixed, median):
+        cols, gaps = self.cols, self.gaps
+        for mf, ml, m, whole in median:
+            # the median of the whole records starting in mf..ml is m: fewer than
+            # half lie below it, at least half up to it
+            below_f = sum(1 for s, c in fixed if mf <= s <= ml and c < m)
+            upto_f = sum(1 for s, c in fixed if mf <= s <= ml and c <= m)
+            self.row([1 if mf <= gaps[g][0] <= ml and c < m else 0 for g, c in cols], 0,
+                     (whole - 1) // 2 - below_f)
+            self.row([1 if mf <= gaps[g][0] <= ml and c <= m else 0 for g, c in cols],
+                     (whole + 1) // 2 - upto_f, np.inf)
+
+    def solve(self):
+        """gap index -> the counts of its free records."""
+        cols = self.cols
+        cost = np.array([(c - 7) ** 2 * 0.001 for g, c in cols])
+        res = milp(cost, constraints=LinearConstraint(np.array(self.coefficients, dtype=float), self.lb, self.ub),
+                   integrality=np.ones(len(cols)), bounds=(0, np.inf))
+        if res.status != 0:
+            raise RuntimeError("record layout infeasible: " + res.message)
+        x = np.round(res.x).astype(int)
+        per_gap = {gi: [] for gi in range(len(self.gaps))}
+        for (g, c), k in zip(cols, x):
+            per_gap[g] += [c] * k
+        return per_gap
+
+
+def records_in_order(layout, fixed, gaps, per_gap):
+    """(start, count, closed or None) of every record, the free ones of each
+    gap in an order that misses the windows where no record starts."""
     out = [(s, c) for s, c in fixed]
     for gi, (f, e) in enumerate(gaps):
-        order = order_gap(f, e, per_gap[gi], L.no_start)
+        order = order_gap(f, e, per_gap[gi], layout.no_start)
         p = f
         for c in order:
             out.append((p, c))
             p += 2 + 2 * c
         assert p == e
     out.sort()
-    closed = {s: L.records[s][2] if s in L.records else None for s, c in out}
+    closed = {s: layout.records[s][2] if s in layout.records else None for s, c in out}
     for s, c in out:
         if closed[s] is None and 8015 <= s:
             closed[s] = False

@@ -6,12 +6,12 @@ import math
 
 import numpy as np
 
-R = 125
+GRID_RADIUS = 125
 N8 = [(1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1), (0, -1), (1, -1)]
 
 
 def in_disc(x, y):
-    return x * x + y * y < R * R
+    return x * x + y * y < GRID_RADIUS * GRID_RADIUS
 
 
 def trace_boundary(points):

@@ -179,9 +179,9 @@ def albedo_lattice(img):
     h, w = img.shape
     lons = np.arange(-180.0, 180.01, 0.5)
     lats = np.arange(-89.0, 89.01, 0.5)
-    LO, LA = np.meshgrid(lons, lats)
-    col = (-LO + 180.0) / 360.0 * w - 0.5
-    row = (90.0 - LA) / 180.0 * h - 0.5
+    lon_grid, lat_grid = np.meshgrid(lons, lats)
+    col = (-lon_grid + 180.0) / 360.0 * w - 0.5
+    row = (90.0 - lat_grid) / 180.0 * h - 0.5
     c0 = np.floor(col).astype(int)
     r0 = np.floor(row).astype(int)
     fc, fr = col - c0, row - r0

@@ -28,9 +28,8 @@ def fixed_records(layout):
                   if r[0] == KIND and RUN_FIRST <= s <= RUN_LAST)
 
 
-def plan_gaps(layout):
-    """The listed records with their counts, and the gaps with the counts of
-    their free records."""
+def counted_and_gaps(layout):
+    """The listed records that have a count, and the gaps between them."""
     fixed = fixed_records(layout)
     starts = [s for s, c in fixed] + [RUN_LAST + 1]
     counted, gaps = [], []
@@ -43,30 +42,38 @@ def plan_gaps(layout):
         assert e <= b, (a, c, b)
         if e < b:
             gaps.append(Gap(e, b))
+    return counted, gaps
+
+
+def plan_gaps(layout):
+    """The listed records with their counts, and the gaps with the counts of
+    their free records."""
+    counted, gaps = counted_and_gaps(layout)
+
     def allowed(g, c):
         return all(lo <= c <= hi for f, l, lo, hi in layout.bands if f <= g.first <= l)
 
     cols = [(gi, c) for gi, g in enumerate(gaps) for c in range(1, MAX_COUNT + 1)
             if 2 + 2 * c <= g.end - g.first and allowed(g, c)]
-    A, lb, ub = [], [], []
+    coefficients, lb, ub = [], [], []
 
     def row(coef, lo, hi):
-        A.append(coef)
+        coefficients.append(coef)
         lb.append(lo)
         ub.append(hi)
 
     inside = lambda pos, f, l: f <= pos <= l
     for gi, g in enumerate(gaps):
         row([2 + 2 * c if h == gi else 0 for h, c in cols], g.end - g.first, g.end - g.first)
-    for f, l, R, P in layout.stretches:
+    for f, l, n_records, n_pairs in layout.stretches:
         if not (RUN_FIRST <= f and l <= RUN_LAST):
             continue
-        if R is not None:
+        if n_records is not None:
             nf = sum(1 for s, c in counted if inside(s, f, l))
-            row([1 if inside(gaps[h].first, f, l) else 0 for h, c in cols], R - nf, R - nf)
-        if P is not None:
+            row([1 if inside(gaps[h].first, f, l) else 0 for h, c in cols], n_records - nf, n_records - nf)
+        if n_pairs is not None:
             pf = sum(c for s, c in counted if inside(s, f, l))
-            row([c if inside(gaps[h].first, f, l) else 0 for h, c in cols], P - pf, P - pf)
+            row([c if inside(gaps[h].first, f, l) else 0 for h, c in cols], n_pairs - pf, n_pairs - pf)
     for f, l, bins in layout.counts:
         if not (RUN_FIRST <= f and l <= RUN_LAST):
             continue
@@ -87,7 +94,7 @@ def plan_gaps(layout):
             row([4 if h == gi and c == 1 else 0 for h, c in cols], 0, n // 2 + 8)
             row([6 if h == gi and c == 2 else 0 for h, c in cols], 0, (n * 17) // 20 + 12)
     cost = np.array([0.001 * c * (gi % 7) for gi, c in cols])
-    res = milp(cost, constraints=LinearConstraint(np.array(A, dtype=float), lb, ub),
+    res = milp(cost, constraints=LinearConstraint(np.array(coefficients, dtype=float), lb, ub),
                integrality=np.ones(len(cols)), bounds=(0, np.inf))
     if res.status != 0:
         raise RuntimeError("libration-zone layout infeasible: " + res.message)

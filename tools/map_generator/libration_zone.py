@@ -16,9 +16,9 @@ import numpy as np
 from scipy.optimize import Bounds, LinearConstraint, milp
 from scipy.sparse import coo_matrix
 
-import libration_features as lf
+import libration_features as zone_features
 import libration_geometry as geo
-import libration_plan as lp
+import libration_plan as zone_plan
 import lunar_sources
 from run_record import RunRecord, degree_text
 
@@ -102,7 +102,7 @@ class Zone:
     def fixed_pairs(layout):
         out = []
         for pos, text in layout.values.items():
-            if lp.RUN_FIRST <= pos <= lp.RUN_LAST and pos + 1 in layout.values:
+            if zone_plan.RUN_FIRST <= pos <= zone_plan.RUN_LAST and pos + 1 in layout.values:
                 start = record_start_of(layout, pos)
                 if start is not None and (pos - start) % 2 == 0 and pos >= start + 2:
                     out.append((float(text), float(layout.values[pos + 1])))
@@ -128,7 +128,7 @@ class Zone:
 
 def run_fact(facts):
     """The fact of a run-wide directive: the one that spans the whole run."""
-    return next(f for f in facts if f[0] == lp.RUN_FIRST and f[1] == lp.RUN_LAST)
+    return next(f for f in facts if f[0] == zone_plan.RUN_FIRST and f[1] == zone_plan.RUN_LAST)
 
 
 def nearest_grid_point(p):
@@ -262,7 +262,7 @@ class Builder:
         self.layout = layout
         self.zone = Zone(layout)
         self.sectors = sectors_of(layout)
-        self.features = lf.nomenclature_features()
+        self.features = zone_features.nomenclature_features()
         self.rings = [f for f in self.features if f.code in ("AA", "SF", "MO") and f.diam > 0]
         self.used = set()
         self.records = {}   # start -> (pairs, source)
@@ -355,7 +355,7 @@ class Builder:
                     bearings = [b0 + sign * step * i + self.rng.uniform(-0.25, 0.25) * step
                                 for i in range(m)]
                     radii = [r * (1 + self.rng.uniform(-0.08, 0.08)) for i in range(m)]
-                pts = [lf.lattice(geo.destination(f.centre, b % 360, rr), wr)
+                pts = [zone_features.lattice(geo.destination(f.centre, b % 360, rr), wr)
                        for b, rr in zip(bearings, radii)]
                 if anchor is not None:
                     pts[anchor[0]] = anchor[1]
@@ -492,7 +492,7 @@ class Builder:
         """The records the layout gives whole."""
         layout = self.layout
         for start, (kind, count, closed) in sorted(layout.records.items()):
-            if kind != KIND or count is None or not lp.RUN_FIRST <= start <= lp.RUN_LAST:
+            if kind != KIND or count is None or not zone_plan.RUN_FIRST <= start <= zone_plan.RUN_LAST:
                 continue
             pairs = self.listed_pairs(start, count)
             if pairs is not None:
@@ -551,7 +551,7 @@ class Builder:
         """Two records that continue one another through a listed pair."""
         layout = self.layout
         for start, (kind, count, closed) in sorted(layout.records.items()):
-            if kind != KIND or not lp.RUN_FIRST <= start <= lp.RUN_LAST or start in self.records:
+            if kind != KIND or not zone_plan.RUN_FIRST <= start <= zone_plan.RUN_LAST or start in self.records:
                 continue
             nxt = start + 2 + 2 * count if count else None
             last_pos = start + 2 * count if count else None
@@ -584,13 +584,15 @@ class Builder:
         latitude its place in the sector aims at."""
         layout = self.layout
         for start, (kind, count, closed) in sorted(layout.records.items()):
-            if kind != KIND or not closed or start in self.records or not lp.RUN_FIRST <= start <= lp.RUN_LAST:
+            if (kind != KIND or not closed or start in self.records
+                    or not zone_plan.RUN_FIRST <= start <= zone_plan.RUN_LAST):
                 continue
             sec = self.sector(start)
             t = sec.target(start)
             lat = t if sec.toward != "south" else -t
             cands = [f for f in self.rings if f.code == "AA" and 0.8 <= f.radius <= 3.5
-                     and sec.valid(lf.lattice(f.centre, 0.25)) and self.zone.ok(lf.lattice(f.centre, 0.25))
+                     and sec.valid(zone_features.lattice(f.centre, 0.25))
+                     and self.zone.ok(zone_features.lattice(f.centre, 0.25))
                      and abs(f.centre[1] - lat) < 12]
             cands.sort(key=lambda f: (abs(f.centre[1] - lat), f.fid))
             self.place(start, count, closed, cands[:30], f"closed, {count} pairs", tries=20,
@@ -600,8 +602,8 @@ class Builder:
         """total pairs along the border of the dark area through x (the pair
         k0), spaced a few lattice cells apart."""
         if not hasattr(self, "lattice_albedo"):
-            self.lattice_albedo = lf.albedo_lattice(lunar_sources.load_albedo())
-        chain = lf.dark_border(self.lattice_albedo, x)
+            self.lattice_albedo = zone_features.albedo_lattice(lunar_sources.load_albedo())
+        chain = zone_features.dark_border(self.lattice_albedo, x)
         if not chain:
             raise RuntimeError(f"no dark area near {x}")
         n = len(chain)
@@ -633,7 +635,7 @@ class Builder:
                     continue
                 b = b0 + d * (i - k0) + self.rng.uniform(-0.2, 0.2) * d
                 rr = r0 * (1 + self.rng.uniform(-0.06, 0.06))
-                pts.append(lf.lattice(geo.destination(f.centre, b % 360, rr), wr))
+                pts.append(zone_features.lattice(geo.destination(f.centre, b % 360, rr), wr))
             if len(set(pts)) != total or any(p in used for p in pts):
                 continue
             if extra(pts):
@@ -645,11 +647,11 @@ class Builder:
 
 def build(layout):
     """List of RunRecord, in stream order; [] while the run is pending."""
-    if any(f <= lp.RUN_FIRST <= l for f, l in layout.pending) or not layout.sectors:
+    if any(f <= zone_plan.RUN_FIRST <= l for f, l in layout.pending) or not layout.sectors:
         return []
     builder = Builder(layout)
     builder.build_special()
-    counted, gaps = lp.plan_gaps(layout)
+    counted, gaps = zone_plan.plan_gaps(layout)
     slots = slot_list(layout, builder, counted, gaps)
     chosen = choose_pieces(layout, builder, slots)
     return assemble(layout, builder, counted, gaps, chosen)
@@ -691,15 +693,15 @@ def make_pool(layout, builder):
         near.append(f)
     for f in near:
         wr = 0.25 + 0.05 * (f.fid % 5)
-        if f.diam <= lf.DOT_DIAMETER_KM:
-            p = lf.lattice(f.centre, wr)
+        if f.diam <= zone_features.DOT_DIAMETER_KM:
+            p = zone_features.lattice(f.centre, wr)
             if zone_point(p):
-                pieces.append(lf.Piece([p], "dot", f"{f.label()}: its centre"))
+                pieces.append(zone_features.Piece([p], "dot", f"{f.label()}: its centre"))
             continue
-        chain = lf.rim_chain(f, wr)
+        chain = zone_features.rim_chain(f, wr)
         if chain is None:
             continue
-        for pc in lf.pieces_of_chain(chain, f.label(), ("rim", f.fid)):
+        for pc in zone_features.pieces_of_chain(chain, f.label(), ("rim", f.fid)):
             if all(zone_point(p) for p in pc.pairs) and not out_and_back(pc.pairs):
                 pc.source = f"{f.label()}: {pc.kind} of its rim"
                 pieces.append(pc)
@@ -707,9 +709,9 @@ def make_pool(layout, builder):
     # that point alone and a stroke from it to the rim a little further on.
     meridians = sorted({lon[1] for f, l, lon, a, b in layout.sector_polar})
     for f in near:
-        if abs(f.centre[1]) + f.radius < 80 or f.diam <= lf.DOT_DIAMETER_KM:
+        if abs(f.centre[1]) + f.radius < 80 or f.diam <= zone_features.DOT_DIAMETER_KM:
             continue
-        dense = lf.rim_points(f, 1.0, step=0.02)
+        dense = zone_features.rim_points(f, 1.0, step=0.02)
         n = len(dense)
         for i in range(n):
             a, b = dense[i], dense[(i + 1) % n]
@@ -719,21 +721,21 @@ def make_pool(layout, builder):
                 if da == 0 or da * db >= 0 or abs(da - db) > 90:
                     continue
                 wr = 0.25 + 0.05 * (f.fid % 5)
-                x = (m if m > -180 else 180.0, lf.snap(a[1] - da * (b[1] - a[1]) / (db - da), wr))
+                x = (m if m > -180 else 180.0, zone_features.snap(a[1] - da * (b[1] - a[1]) / (db - da), wr))
                 if not zone_point(x):
                     continue
                 src = f"{f.label()}: where its rim crosses longitude {degree_text(m)}"
-                pieces.append(lf.Piece([x], "dot", src))
+                pieces.append(zone_features.Piece([x], "dot", src))
                 for k in (40, 80, 120):
-                    y = lf.lattice(dense[(i + k) % n], wr)
+                    y = zone_features.lattice(dense[(i + k) % n], wr)
                     if y[0] != x[0] and y[1] != x[1] and zone_point(y) and 0.5 <= geo.angle(x, y) <= 7:
-                        pieces.append(lf.Piece([x, y], "oblique", src, ("rim", f.fid),
+                        pieces.append(zone_features.Piece([x, y], "oblique", src, ("rim", f.fid),
                                                [("cross", i, k)]))
     named = [f for f in builder.features if f.code in ("AA", "SF", "ME", "LC") and f.diam >= 20]
-    for pairs, side, (j, a, b) in lf.albedo_edge_strokes(img, zone_point):
+    for pairs, side, (j, a, b) in zone_features.albedo_edge_strokes(img, zone_point):
         c = geo.centre(pairs)
         f = min(named, key=lambda f: (geo.angle(f.centre, c), f.fid))
-        pieces.append(lf.Piece(pairs, "meridian",
+        pieces.append(zone_features.Piece(pairs, "meridian",
                                f"albedo map: edge of a {side} area, near {f.name}",
                                ("albedo", j), range(a, b + 1)))
     return pieces
@@ -869,7 +871,8 @@ class PieceProgram:
     def add_sector_end_rows(self):
         """Every end of a sector's ranges reached."""
         for sf, sec in self.sectors.items():
-            fixed_sec = [p for st, (pairs, src) in self.builder.records.items() if sec.holds(st) for p in pairs]
+            fixed_sec = [p for st, (pairs, src) in self.builder.records.items() if sec.holds(st)
+                         for p in pairs]
             ends = [("lat", sec.lat_min), ("lat", sec.lat_max)]
             ends += [("lon", a) for a, b in sec.lons] + [("lon", b) for a, b in sec.lons]
             ends += [("lon", lon) for lon, a, b in sec.polar]
@@ -994,12 +997,12 @@ def assemble(layout, builder, counted, gaps, chosen):
             items.append((c, key, pc))
         if sec.toward != "none":
             items.sort(key=lambda it: (it[1], it[2].pairs))
-        ordered = lp.order_gap(g, items, layout.no_start)
+        ordered = zone_plan.order_gap(g, items, layout.no_start)
         p = g.first
         for c, key, pc in ordered:
             records[p] = (pc.pairs, pc.source)
             p += 2 + 2 * c
-    orient_strokes(layout, records, lp.TAIL_FIRST)
+    orient_strokes(layout, records, zone_plan.TAIL_FIRST)
     out = []
     for s in sorted(records):
         pairs, src = records[s]
@@ -1044,7 +1047,7 @@ def parsed(records):
 
 
 def in_run(f, l):
-    return lp.RUN_FIRST <= f and l <= lp.RUN_LAST
+    return zone_plan.RUN_FIRST <= f and l <= zone_plan.RUN_LAST
 
 
 class ZoneCheck:
@@ -1064,17 +1067,17 @@ class ZoneCheck:
     def tiling(self):
         """The records tile the run and start where the layout lists them."""
         out = []
-        p = lp.RUN_FIRST
+        p = zone_plan.RUN_FIRST
         for r in self.records:
             if r.start != p:
                 out.append(f"libration zone: record at {r.start}, expected at {p}")
             if r.kind != KIND:
                 out.append(f"libration zone: record {r.start} of kind {r.kind}")
             p = r.end()
-        if p != lp.RUN_LAST + 1:
-            out.append(f"libration zone: the run ends at {p - 1}, not {lp.RUN_LAST}")
+        if p != zone_plan.RUN_LAST + 1:
+            out.append(f"libration zone: the run ends at {p - 1}, not {zone_plan.RUN_LAST}")
         for s, (kind, count, closed) in sorted(self.layout.records.items()):
-            if kind == KIND and lp.RUN_FIRST <= s <= lp.RUN_LAST and s not in self.recs:
+            if kind == KIND and zone_plan.RUN_FIRST <= s <= zone_plan.RUN_LAST and s not in self.recs:
                 out.append(f"libration zone: no record starts at {s}")
         return out
 
@@ -1085,7 +1088,7 @@ class ZoneCheck:
             if not in_run(f, l):
                 continue
             got = self.between(f, l)
-            if f not in recs or (l + 1 not in recs and l != lp.RUN_LAST):
+            if f not in recs or (l + 1 not in recs and l != zone_plan.RUN_LAST):
                 out.append(f"libration zone: stretch {f}..{l} does not start and end with records")
             if n_records is not None and len(got) != n_records:
                 out.append(f"libration zone: {len(got)} records in {f}..{l}, not {n_records}")
@@ -1120,7 +1123,7 @@ class ZoneCheck:
             for s in self.between(a, b):
                 out.append(f"libration zone: record starts at {s}, in {a}..{b}")
         for pos, v in layout.progress:
-            if lp.RUN_FIRST <= pos <= lp.RUN_LAST and (pos not in recs or pos // 1000 != v):
+            if zone_plan.RUN_FIRST <= pos <= zone_plan.RUN_LAST and (pos not in recs or pos // 1000 != v):
                 out.append(f"libration zone: no progress update {v} at {pos}")
         return out
 
@@ -1135,7 +1138,7 @@ class ZoneCheck:
             texts[r.start] = str(r.kind)
             texts[r.start + 1] = str(r.count)
         for pos, t in self.layout.values.items():
-            if lp.RUN_FIRST <= pos <= lp.RUN_LAST and texts.get(pos) != t:
+            if zone_plan.RUN_FIRST <= pos <= zone_plan.RUN_LAST and texts.get(pos) != t:
                 out.append(f"libration zone: position {pos} holds {texts.get(pos)}, not {t}")
         whole = half = 0
         for r in self.records:
@@ -1182,7 +1185,7 @@ class ZoneCheck:
         recs = self.recs
         allp = [p for s in self.starts for p in recs[s]]
         for f, l, ni, no, nb in self.layout.limb:
-            if (f, l) == (lp.RUN_FIRST, lp.RUN_LAST):
+            if (f, l) == (zone_plan.RUN_FIRST, zone_plan.RUN_LAST):
                 c = Counter(limb_class(p) for p in allp)
                 if (c["inside"], c["on"], c["beyond"]) != (ni, no, nb):
                     out.append(f"libration zone: pairs inside, on, beyond the limb "

@@ -870,7 +870,8 @@ def build(builder):
         if s not in limb_builder.records:
             continue
         pts = limb_builder.records[s]
-        source = limb_builder.sources[s] + (f", moved by {limb_builder.moved[s]}" if s in limb_builder.moved else "")
+        moved = f", moved by {limb_builder.moved[s]}" if s in limb_builder.moved else ""
+        source = limb_builder.sources[s] + moved
         out.append(RunRecord(s, 11, [builder.enc.pair(*p) for p in pts], pts, source))
     for k, p in enumerate(limb_builder.limb_dots):
         out.append(RunRecord(DOTS_FIRST + 4 * k, 55, [builder.enc.pair(*p)], [p],
@@ -881,12 +882,41 @@ def build(builder):
 
 def check(builder, records):
     """Facts of the layout the run does not meet, as texts."""
-    layout = builder.L
     out = []
     fails = getattr(builder, "limb_failures", [])
     if fails:
         out.append(f"limb-zone records not placed: {fails}")
     polys = [r for r in records if r.kind == 11]
+    pts_all, steps = polyline_points(polys)
+    out += check_records_listed(builder.L, records)
+    out += check_points_and_steps(builder, polys, pts_all, steps)
+    out += check_whole_numbers(builder.L, polys)
+    # centres apart from the closed outlines'
+    limb_builder = builder.limb_builder
+    for r in polys:
+        if not limb_builder.centre_clear(r.points):
+            out.append(f"record {r.start}: centre nearer than {CENTRE_CLEARANCE} to an outline's")
+    out += check_limb_dots(builder, records, pts_all)
+    out += check_long_steps(polys)
+    return out
+
+
+def polyline_points(polys):
+    """How many polylines hold each grid point, and the steps by length in grid units."""
+    pts_all = Counter()
+    steps = Counter()
+    for r in polys:
+        distinct = set(r.points)
+        for p in distinct:
+            pts_all[p] += 1
+        for a, b in zip(r.points, r.points[1:]):
+            steps[max(abs(a[0] - b[0]), abs(a[1] - b[1]))] += 1
+    return pts_all, steps
+
+
+def check_records_listed(layout, records):
+    """Every record of the layout in the run, of its kind, count and closing."""
+    out = []
     by_start = {r.start: r for r in records}
     for s, (kind, count, closed) in sorted(layout.records.items()):
         if not RUN_FIRST <= s <= DOTS_LAST:
@@ -897,14 +927,14 @@ def check(builder, records):
             continue
         if closed is not None and (r.points[-1] == r.points[0]) != closed:
             out.append(f"record {s} {'does not end' if closed else 'ends'} on its first pair")
-    pts_all = Counter()
-    steps = Counter()
+    return out
+
+
+def check_points_and_steps(builder, polys, pts_all, steps):
+    """The polylines keep to the ring, apart from one another and from the
+    closed outlines, never repeat a pair, and 17 of them close."""
+    out = []
     for r in polys:
-        distinct = set(r.points)
-        for p in distinct:
-            pts_all[p] += 1
-        for a, b in zip(r.points, r.points[1:]):
-            steps[max(abs(a[0] - b[0]), abs(a[1] - b[1]))] += 1
         for p in r.points:
             if not (in_ring(p) or p in (OUTERMOST, INNERMOST)):
                 out.append(f"record {r.start}: {p} outside the ring")
@@ -920,7 +950,12 @@ def check(builder, records):
     closed = sum(1 for r in polys if r.points[-1] == r.points[0])
     if closed != 17:
         out.append(f"{closed} closed limb-zone records, not 17")
-    # whole numbers: the listed ones, the one free longitude 0 of 19423..20000 and the -30
+    return out
+
+
+def check_whole_numbers(layout, polys):
+    """Whole numbers: the listed ones, the one free longitude 0 of 19423..20000 and the -30."""
+    out = []
     wholes = [(r.start, k, p) for r in polys for k, p in enumerate(r.points) if whole_point(p)]
     listed = {(p - 2) for p, t in layout.values.items() if RUN_FIRST <= p <= RUN_LAST and t == "0"}
     free_zero = [(s, k, p) for s, k, p in wholes if s + 2 * k not in listed and s + 2 * k + 1 not in listed
@@ -931,12 +966,13 @@ def check(builder, records):
         out.append(f"free longitude zeros of the limb zone: {free_zero}")
     if others:
         out.append(f"unlisted whole numbers in the limb zone: {others}")
-    # centres apart from the closed outlines'
-    limb_builder = builder.limb_builder
-    for r in polys:
-        if not limb_builder.centre_clear(r.points):
-            out.append(f"record {r.start}: centre nearer than {CENTRE_CLEARANCE} to an outline's")
-    # limb dots: one to three grid units from the nearest polyline point
+    return out
+
+
+def check_limb_dots(builder, records, pts_all):
+    """Limb dots: one to three grid units from the nearest polyline point.
+    The tally is kept on the builder for the report."""
+    out = []
     dist = Counter()
     for r in records:
         if r.kind == 55:
@@ -946,7 +982,12 @@ def check(builder, records):
     if dict(dist) != DOT_DISTANCES:
         out.append(f"limb dots by grid units to the nearest polyline point: {dict(sorted(dist.items()))}"
                    f" for {DOT_DISTANCES}")
-    # steps: ten of two grid units and one of three in 20001..22000, the knight's at 22613
+    return out
+
+
+def check_long_steps(polys):
+    """Steps: ten of two grid units and one of three in 20001..22000, the knight's at 22613."""
+    out = []
     longer = Counter()
     for r in polys:
         for a, b in zip(r.points, r.points[1:]):

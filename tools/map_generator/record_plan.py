@@ -123,7 +123,8 @@ class CountRows:
         """gap index -> the counts of its free records."""
         cols = self.cols
         cost = np.array([(c - 7) ** 2 * 0.001 for g, c in cols])
-        res = milp(cost, constraints=LinearConstraint(np.array(self.coefficients, dtype=float), self.lb, self.ub),
+        matrix = np.array(self.coefficients, dtype=float)
+        res = milp(cost, constraints=LinearConstraint(matrix, self.lb, self.ub),
                    integrality=np.ones(len(cols)), bounds=(0, np.inf))
         if res.status != 0:
             raise RuntimeError("record layout infeasible: " + res.message)

@@ -243,7 +243,8 @@ def line_pixels(a, b, out):
 
 def pixel(p, r):
     """Pixel offset of grid point p on a disc of radius r at zero libration."""
-    return ((2 * r * p[0] + GRID_RADIUS) // (2 * GRID_RADIUS), (2 * r * p[1] + GRID_RADIUS) // (2 * GRID_RADIUS))
+    return ((2 * r * p[0] + GRID_RADIUS) // (2 * GRID_RADIUS),
+            (2 * r * p[1] + GRID_RADIUS) // (2 * GRID_RADIUS))
 
 
 def deg_pixel(lon, lat, r):
@@ -834,7 +835,8 @@ def build(builder, limb_records):
     facts = RunFacts(layout)
     around = Surroundings(builder, limb_records)
     craters = small_craters(builder)
-    albedo = builder.albedo if hasattr(builder, "albedo") else lunar_sources.sample_albedo(lunar_sources.load_albedo())
+    albedo = (builder.albedo if hasattr(builder, "albedo")
+              else lunar_sources.sample_albedo(lunar_sources.load_albedo()))
     pictures = [FillPicture(builder, limb_records, r) for r in CHECK_RADII]
     groups = choose_groups(builder, facts, around, pictures, albedo)
     fixed_at = dict(facts.fixed)
@@ -846,6 +848,13 @@ def build(builder, limb_records):
     for s, (p, c) in pairs.items():
         fixed_at[s] = p
         sources[s] = c.source
+    slots, picked = solve_keeping_fills(facts, around, craters, fixed_at, pictures)
+    at, src = dots_in_stream_order(slots, picked, craters, fixed_at, sources)
+    return dot_records(builder, facts, craters, at, src)
+
+
+def solve_keeping_fills(facts, around, craters, fixed_at, pictures):
+    """The free dots, chosen again without the dots that cut off part of a fill."""
     banned = set()
     for attempt in range(6):
         slots, picked = solve(facts, around, craters, fixed_at, banned, pictures)
@@ -860,12 +869,15 @@ def build(builder, limb_records):
                         or q in covered:
                     bad.add((ci, p))
         if not bad:
-            break
+            return slots, picked
         print(f"single dots: {len(bad)} dots cut off part of a fill; chosen again", file=sys.stderr)
         banned |= bad
-    else:
-        raise RuntimeError("the single dots keep splitting a filled region")
-    # stream order: fixed dots at their starts, each slot's dots in sweep order
+    raise RuntimeError("the single dots keep splitting a filled region")
+
+
+def dots_in_stream_order(slots, picked, craters, fixed_at, sources):
+    """start -> grid point and start -> source: the fixed dots at their
+    starts, each slot's dots in sweep order."""
     at = dict(fixed_at)
     src = {s: sources.get(s) for s in fixed_at}
     for si, sl in enumerate(slots):
@@ -877,6 +889,11 @@ def build(builder, limb_records):
         for s, (p, c) in zip(free, mine):
             at[s] = p
             src[s] = c.source
+    return at, src
+
+
+def dot_records(builder, facts, craters, at, src):
+    """The run's records; a dot without a crater of its own names the nearest."""
     group_of = {}
     for f, l, outline, shape in facts.groups:
         for s in range(f, l + 1, 4):
@@ -1042,7 +1059,8 @@ class DotCheck:
             got_h = (sum(1 for a, b in ll if b > 0), sum(1 for a, b in ll if b < 0),
                      sum(1 for a, b in ll if b > 0 and a > 0))
             if got_h != (north, south, north_pos):
-                out.append(f"single dots north, south, north-positive {got_h}, not {(north, south, north_pos)}")
+                out.append(f"single dots north, south, north-positive {got_h}, "
+                           f"not {(north, south, north_pos)}")
         for a, b, m in facts.depth:
             for s, p in pt.items():
                 lon, lat = lonlat_of(p)

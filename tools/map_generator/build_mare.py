@@ -1,6 +1,4 @@
 """The twelve mare borders and islands at the head of the stream."""
-import math
-
 import numpy as np
 from scipy import ndimage
 

@@ -4,8 +4,6 @@ along a grid row, column or diagonal, exactly the record's pair count, with
 given points at given pair indices (an exact-count search over the chain)."""
 import math
 
-import numpy as np
-
 GRID_RADIUS = 125
 N8 = [(1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1), (0, -1), (1, -1)]
 

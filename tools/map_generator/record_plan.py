@@ -1,8 +1,6 @@
 """The record layout of the closed outlines, positions 1 to 19422: the fixed
 starts and counts of the layout file, and the free ones chosen to meet its
 stretches, distributions, bands and progress gaps (an integer program)."""
-import itertools
-
 import numpy as np
 from scipy.optimize import LinearConstraint, milp
 

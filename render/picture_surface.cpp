@@ -1,10 +1,15 @@
 #include "render/picture_surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace selvarin {
 
@@ -43,25 +48,38 @@ void mask_pixels(Rgb* p, std::size_t n, Rgb c) {
 
 // The flood fill's row scans. A pixel is closed to the fill when it has the
 // border colour or the reached mark. Blocks of eight pixels are tested at
-// once (a count the compiler turns into vector compares), the rest one by one.
-bool any_closed(const Rgb* p, Rgb border) {
-  unsigned closed = 0;
-  for (int k = 0; k < 8; ++k) closed |= (p[k] == border) | (p[k] == kReachedMark);
-  return closed != 0;
-}
-
-bool all_closed(const Rgb* p, Rgb border) {
-  unsigned closed = 1;
-  for (int k = 0; k < 8; ++k) closed &= (p[k] == border) | (p[k] == kReachedMark);
-  return closed != 0;
-}
+// once, the rest one by one.
+constexpr int kBlock = 8;
 
 bool is_closed(Rgb p, Rgb border) { return p == border || p == kReachedMark; }
+
+// Bit k set when pixel p[k] of the block is closed, k = 0 .. 7.
+unsigned closed_pixels(const Rgb* p, Rgb border) {
+#if defined(__SSE2__)
+  const __m128i b = _mm_set1_epi32(static_cast<int>(border));
+  const __m128i m = _mm_set1_epi32(static_cast<int>(kReachedMark));
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+  const __m128i closed_lo = _mm_or_si128(_mm_cmpeq_epi32(lo, b), _mm_cmpeq_epi32(lo, m));
+  const __m128i closed_hi = _mm_or_si128(_mm_cmpeq_epi32(hi, b), _mm_cmpeq_epi32(hi, m));
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(closed_lo))) |
+         static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(closed_hi))) << 4;
+#else
+  unsigned closed = 0;
+  for (int k = 0; k < kBlock; ++k) closed |= (is_closed(p[k], border) ? 1u : 0u) << k;
+  return closed;
+#endif
+}
+
+constexpr unsigned kWholeBlock = (1u << kBlock) - 1;
 
 // The first x of [x, end) whose pixel is closed, or end when there is none
 // (x when x >= end).
 int first_closed(const Rgb* row, int x, int end, Rgb border) {
-  while (end - x >= 8 && !any_closed(row + x, border)) x += 8;
+  for (; end - x >= kBlock; x += kBlock) {
+    const unsigned closed = closed_pixels(row + x, border);
+    if (closed != 0) return x + std::countr_zero(closed);
+  }
   while (x < end && !is_closed(row[x], border)) ++x;
   return x;
 }
@@ -69,7 +87,10 @@ int first_closed(const Rgb* row, int x, int end, Rgb border) {
 // The first x of [x, end) whose pixel is open, or end when there is none
 // (x when x >= end).
 int first_open(const Rgb* row, int x, int end, Rgb border) {
-  while (end - x >= 8 && all_closed(row + x, border)) x += 8;
+  for (; end - x >= kBlock; x += kBlock) {
+    const unsigned open = ~closed_pixels(row + x, border) & kWholeBlock;
+    if (open != 0) return x + std::countr_zero(open);
+  }
   while (x < end && is_closed(row[x], border)) ++x;
   return x;
 }
@@ -77,7 +98,10 @@ int first_open(const Rgb* row, int x, int end, Rgb border) {
 // The smallest l <= x such that the pixels l .. x - 1 of the row are all
 // open (x itself when row[x - 1] is closed or x is 0).
 int open_to_the_left(const Rgb* row, int x, Rgb border) {
-  while (x >= 8 && !any_closed(row + x - 8, border)) x -= 8;
+  for (; x >= kBlock; x -= kBlock) {
+    const unsigned closed = closed_pixels(row + x - kBlock, border);
+    if (closed != 0) return x - kBlock + std::bit_width(closed);
+  }
   while (x > 0 && !is_closed(row[x - 1], border)) --x;
   return x;
 }
@@ -408,7 +432,7 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     int x1, x2, y, dy;
   };
   std::vector<Span> stack;
-  constexpr int kRowsAhead = 3;  // rows fetched ahead of the fill
+  constexpr int kRowsAhead = 2;  // how far ahead of the fill a row is fetched
   stack.push_back({x, x, y, 1});
   stack.push_back({x, x, y - 1, -1});
   while (!stack.empty()) {
@@ -435,9 +459,8 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
         // The fill goes on in this direction: the next rows' pixels come from
         // memory while this one is still scanned (a large picture does not
         // stay in the cache).
-        for (int ahead = 1; ahead <= kRowsAhead; ++ahead) {
-          const int py = s.y + ahead * s.dy;
-          if (py < 0 || py >= height_) break;
+        const int py = s.y + kRowsAhead * s.dy;
+        if (py >= 0 && py < height_) {
           const Rgb* next_row = pixels_.data() + index_of(0, py);
           prefetch_pixels(next_row + left, next_row + x1 - 1);
         }

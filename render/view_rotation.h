@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "render/map_point_trig.h"
+
 namespace selvarin {
 
 // Module state of the renderer: the rotation of the last picture, row by row,
@@ -27,6 +29,24 @@ extern ViewRotation view_rotation;
 // (sin axis_pa, cos axis_pa): with all angles 0, north is at the bottom.
 void build_view_rotation(double lib_lon, double lib_lat, double axis_pa);
 
+// A map point turned to the view: X and Y, the offsets from the disc centre
+// in disc radii (y downwards), and point_depth, all in [-1, 1].
+struct ViewPoint {
+  double big_x = 0, big_y = 0, point_depth = 0;
+};
+
+// The map point of the given sines and cosines of its angles turned by
+// view_rotation: xi = cos(lat) sin(lon), eta = sin(lat), zeta = cos(lat)
+// cos(lon), then the three rows, each sum left to right.
+inline ViewPoint rotate_map_point(const MapPointTrig& t) {
+  const double xi = t.cos_lat * t.sin_lon;
+  const double eta = t.sin_lat;
+  const double zeta = t.cos_lat * t.cos_lon;
+  const ViewRotation& v = view_rotation;
+  return {v.m11 * xi + v.m12 * eta + v.m13 * zeta, v.m21 * xi + v.m22 * eta + v.m23 * zeta,
+          v.m31 * xi + v.m32 * eta + v.m33 * zeta};
+}
+
 // Projects the map point (longitude, latitude), degrees, onto the disc of
 // centre (centre_x, centre_y) and radius disc_radius, pixels, y downwards:
 // x = floor(centre_x + disc_radius * X + 0.5), likewise y, as 16-bit integers
@@ -34,6 +54,7 @@ void build_view_rotation(double lib_lon, double lib_lat, double axis_pa);
 // [-1, 1] is the cosine of the angle from the point facing the viewer; 0 or
 // more is the visible hemisphere, the limb included. The projection ignores
 // the depth: a hidden point lands inside the disc as if seen through the Moon.
+// The sines and cosines come from map_point_trig (render/map_point_trig.h).
 void project_map_point(double longitude, double latitude, std::int16_t centre_x,
                        std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
                        std::int16_t& y, double& point_depth);

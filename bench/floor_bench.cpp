@@ -16,7 +16,9 @@
 #include "ephemeris/angles.h"
 #include "mapdata/map_pairs.h"
 #include "mapdata/map_stream.h"
+#include "render/map_point_trig.h"
 #include "render/picture_surface.h"
+#include "render/view_rotation.h"
 
 namespace {
 
@@ -46,6 +48,40 @@ void BM_Floor_MapPairSines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(angles.size() / 2));
 }
 BENCHMARK(BM_Floor_MapPairSines)->Unit(benchmark::kMicrosecond);
+
+// Beside the floor: the renderer's own kernel on the same angles, and the
+// whole projection of every pair (kernel, rotation and rounding) without
+// the walk and the drawing.
+void BM_MapPointTrig_Kernel(benchmark::State& state) {
+  const std::vector<double> angles = map_pair_angles();
+  for (auto _ : state) {
+    double sum = 0;
+    for (std::size_t i = 0; i < angles.size(); i += 2) {
+      const MapPointTrig t = map_point_trig(angles[i], angles[i + 1]);
+      sum += t.sin_lon + t.cos_lon + t.sin_lat + t.cos_lat;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(angles.size() / 2));
+}
+BENCHMARK(BM_MapPointTrig_Kernel)->Unit(benchmark::kMicrosecond);
+
+void BM_ProjectMapPoint_EveryPair(benchmark::State& state) {
+  const std::vector<double> angles = map_pair_angles();
+  build_view_rotation(4.2, -3.1, 17);
+  for (auto _ : state) {
+    int sum = 0;
+    for (std::size_t i = 0; i < angles.size(); i += 2) {
+      std::int16_t x = 0, y = 0;
+      double depth = 0;
+      project_map_point(angles[i], angles[i + 1], 165, 165, 115, x, y, depth);
+      sum += x + y + (depth >= 0);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(angles.size() / 2));
+}
+BENCHMARK(BM_ProjectMapPoint_EveryPair)->Unit(benchmark::kMicrosecond);
 
 void BM_Floor_MemsetPicture(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));

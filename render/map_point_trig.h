@@ -42,8 +42,11 @@ namespace map_trig_kernel {
 inline constexpr double kHalfPi1 = 0x1.921fb544p0;
 inline constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
 inline constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
-// 2 / pi rounded to a double; it only picks the quadrant.
-inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+// The quadrant k comes from the angle in degrees, k = nearest(degrees / 90),
+// so that it is found while the conversion to radians, a division, is still
+// under way. Any k that leaves |r| within pi / 4 and a few units of it will
+// do; the polynomials hold their accuracy there.
+inline constexpr double kQuadrantsPerDegree = 1.0 / 90;
 // Adding 1.5 * 2^52 rounds a double of magnitude below 2^51 to a whole
 // number (ties to even) held in the low bits of its mantissa.
 inline constexpr double kRoundingShift = 0x1.8p52;
@@ -67,10 +70,11 @@ inline constexpr double kCos[7] = {
     -inverse_factorial(10), inverse_factorial(12),  -inverse_factorial(14),
     inverse_factorial(16)};
 
-// One angle x, radians, |x| below 2^20, by the same operations in the same
-// order as the two-lane path below, so the two give the same bits.
-inline void sin_cos_one(double x, double& sin_x, double& cos_x) {
-  const double t = x * kTwoOverPi + kRoundingShift;
+// One angle x = deg_to_rad(degrees), |degrees| at most 2^25, by the same
+// operations in the same order as the two-lane path below, so the two give
+// the same bits.
+inline void sin_cos_one(double degrees, double x, double& sin_x, double& cos_x) {
+  const double t = degrees * kQuadrantsPerDegree + kRoundingShift;
   const double k = t - kRoundingShift;
   // x - k pi / 2 = r + y, r the rounded value and y the part it lost: a and
   // b are exact, and so is the rounding error of a - b (a and b are either
@@ -105,30 +109,56 @@ inline void sin_cos_one(double x, double& sin_x, double& cos_x) {
 }
 
 #if defined(__SSE2__)
-// Lane 0 longitude, lane 1 latitude, radians.
-inline void sin_cos_two(__m128d x, __m128d& sin_x, __m128d& cos_x) {
+// A constant in both lanes, for one aligned load: SSE2 has no load that
+// fills both lanes from one double, and GCC 12 spent a load and a shuffle
+// on each constant.
+struct alignas(16) TwoLanes {
+  double lane[2];
+};
+constexpr TwoLanes two_lanes(double v) { return {{v, v}}; }
+inline __m128d load(const TwoLanes& c) { return _mm_load_pd(c.lane); }
+
+inline constexpr TwoLanes kLaneShift = two_lanes(kRoundingShift);
+inline constexpr TwoLanes kLaneQuadrants = two_lanes(kQuadrantsPerDegree);
+inline constexpr TwoLanes kLaneHalfPi[3] = {two_lanes(kHalfPi1), two_lanes(kHalfPi2),
+                                            two_lanes(kHalfPi3)};
+inline constexpr TwoLanes kLaneSin[8] = {
+    two_lanes(kSin[0]), two_lanes(kSin[1]), two_lanes(kSin[2]), two_lanes(kSin[3]),
+    two_lanes(kSin[4]), two_lanes(kSin[5]), two_lanes(kSin[6]), two_lanes(kSin[7])};
+inline constexpr TwoLanes kLaneCos[7] = {two_lanes(kCos[0]), two_lanes(kCos[1]),
+                                         two_lanes(kCos[2]), two_lanes(kCos[3]),
+                                         two_lanes(kCos[4]), two_lanes(kCos[5]),
+                                         two_lanes(kCos[6])};
+inline constexpr TwoLanes kLaneHalf = two_lanes(0.5);
+inline constexpr TwoLanes kLaneOne = two_lanes(1);
+inline constexpr TwoLanes kLanePi15 = two_lanes(kPi15);
+inline constexpr TwoLanes kLane180 = two_lanes(180);
+
+// Lane 0 longitude, lane 1 latitude: degrees and deg_to_rad of them.
+inline void sin_cos_two(__m128d degrees, __m128d x, __m128d& sin_x, __m128d& cos_x) {
   auto add = [](__m128d a, __m128d b) { return _mm_add_pd(a, b); };
   auto sub = [](__m128d a, __m128d b) { return _mm_sub_pd(a, b); };
   auto mul = [](__m128d a, __m128d b) { return _mm_mul_pd(a, b); };
-  auto all = [](double a) { return _mm_set1_pd(a); };
-  const __m128d shift = all(kRoundingShift);
-  const __m128d t = add(mul(x, all(kTwoOverPi)), shift);
+  const __m128d shift = load(kLaneShift);
+  const __m128d t = add(mul(degrees, load(kLaneQuadrants)), shift);
   const __m128d k = sub(t, shift);
-  const __m128d a = sub(x, mul(k, all(kHalfPi1)));
-  const __m128d b = mul(k, all(kHalfPi2));
+  const __m128d a = sub(x, mul(k, load(kLaneHalfPi[0])));
+  const __m128d b = mul(k, load(kLaneHalfPi[1]));
   const __m128d r = sub(a, b);
-  const __m128d y = sub(sub(sub(a, r), b), mul(k, all(kHalfPi3)));
+  const __m128d y = sub(sub(sub(a, r), b), mul(k, load(kLaneHalfPi[2])));
   const __m128d z = mul(r, r);
   const __m128d z2 = mul(z, z);
   const __m128d z4 = mul(z2, z2);
-  auto pair = [&](double a, double b) { return add(all(a), mul(all(b), z)); };
-  const __m128d sp = add(add(pair(kSin[0], kSin[1]), mul(z2, pair(kSin[2], kSin[3]))),
-                         mul(z4, add(pair(kSin[4], kSin[5]), mul(z2, pair(kSin[6], kSin[7])))));
-  const __m128d cp = add(add(pair(kCos[0], kCos[1]), mul(z2, pair(kCos[2], kCos[3]))),
-                         mul(z4, add(pair(kCos[4], kCos[5]), mul(z2, all(kCos[6])))));
-  const __m128d h = mul(all(0.5), z);
-  const __m128d w = sub(all(1), h);
-  const __m128d e = sub(sub(all(1), w), h);
+  auto pair = [&](const TwoLanes& a, const TwoLanes& b) { return add(load(a), mul(load(b), z)); };
+  const TwoLanes* const sn = kLaneSin;
+  const TwoLanes* const cs = kLaneCos;
+  const __m128d sp = add(add(pair(sn[0], sn[1]), mul(z2, pair(sn[2], sn[3]))),
+                         mul(z4, add(pair(sn[4], sn[5]), mul(z2, pair(sn[6], sn[7])))));
+  const __m128d cp = add(add(pair(cs[0], cs[1]), mul(z2, pair(cs[2], cs[3]))),
+                         mul(z4, add(pair(cs[4], cs[5]), mul(z2, load(cs[6])))));
+  const __m128d h = mul(load(kLaneHalf), z);
+  const __m128d w = sub(load(kLaneOne), h);
+  const __m128d e = sub(sub(load(kLaneOne), w), h);
   const __m128d s = add(r, add(mul(mul(r, z), sp), mul(y, w)));
   const __m128d c = add(w, add(sub(e, mul(r, y)), mul(z2, cp)));
   const __m128i q = _mm_castpd_si128(t);
@@ -148,26 +178,28 @@ inline void sin_cos_two(__m128d x, __m128d& sin_x, __m128d& cos_x) {
 }  // namespace map_trig_kernel
 
 // The kernel's values for the angles of a map point, degrees. An angle
-// beyond 2^20 radians (or a NaN), never one of a well-formed map, is left
-// to the library.
+// beyond 2^25 degrees (or a NaN), never one of a well-formed map, is left to
+// the library: there k times the parts of pi / 2 would not be exact.
 inline MapPointTrig map_point_trig(double longitude, double latitude) {
-  const double lambda = deg_to_rad(longitude);
-  const double phi = deg_to_rad(latitude);
-  constexpr double kKernelReach = 0x1p20;  // radians
-  if (!(std::fabs(lambda) <= kKernelReach && std::fabs(phi) <= kKernelReach)) {
+  constexpr double kKernelReach = 0x1p25;  // degrees
+  if (!(std::fabs(longitude) <= kKernelReach && std::fabs(latitude) <= kKernelReach)) {
     return library_map_point_trig(longitude, latitude);
   }
   MapPointTrig v;
 #if defined(__SSE2__)
+  // deg_to_rad of both lanes: multiplied by pi first, then divided by 180.
+  const __m128d degrees = _mm_set_pd(latitude, longitude);
+  const __m128d x = _mm_div_pd(_mm_mul_pd(degrees, map_trig_kernel::load(map_trig_kernel::kLanePi15)),
+                               map_trig_kernel::load(map_trig_kernel::kLane180));
   __m128d sin_x, cos_x;
-  map_trig_kernel::sin_cos_two(_mm_set_pd(phi, lambda), sin_x, cos_x);
+  map_trig_kernel::sin_cos_two(degrees, x, sin_x, cos_x);
   v.sin_lon = _mm_cvtsd_f64(sin_x);
   v.cos_lon = _mm_cvtsd_f64(cos_x);
   v.sin_lat = _mm_cvtsd_f64(_mm_unpackhi_pd(sin_x, sin_x));
   v.cos_lat = _mm_cvtsd_f64(_mm_unpackhi_pd(cos_x, cos_x));
 #else
-  map_trig_kernel::sin_cos_one(lambda, v.sin_lon, v.cos_lon);
-  map_trig_kernel::sin_cos_one(phi, v.sin_lat, v.cos_lat);
+  map_trig_kernel::sin_cos_one(longitude, deg_to_rad(longitude), v.sin_lon, v.cos_lon);
+  map_trig_kernel::sin_cos_one(latitude, deg_to_rad(latitude), v.sin_lat, v.cos_lat);
 #endif
   return v;
 }

@@ -47,7 +47,7 @@ TEST(MapPointTrig, BothPathsGiveTheSameBits) {
   for_each_angle([](double a) {
     const MapPointTrig k = map_point_trig(a, a / 7);
     double s = 0, c = 0;
-    map_trig_kernel::sin_cos_one(deg_to_rad(a), s, c);
+    map_trig_kernel::sin_cos_one(a, deg_to_rad(a), s, c);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(k.sin_lon), std::bit_cast<std::uint64_t>(s)) << a;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(k.cos_lon), std::bit_cast<std::uint64_t>(c)) << a;
   });
@@ -78,8 +78,8 @@ TEST(MapPointTrig, QuadrantPointsAreTheLibrarys) {
 TEST(MapPointTrig, FarOrNanAnglesAreTheLibrarys) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const MapPointTrig far = map_point_trig(1e300, 3e7);
-  const MapPointTrig far_l = library_map_point_trig(1e300, 3e7);
+  const MapPointTrig far = map_point_trig(1e300, 4e7);
+  const MapPointTrig far_l = library_map_point_trig(1e300, 4e7);
   EXPECT_EQ(far.sin_lon, far_l.sin_lon);
   EXPECT_EQ(far.cos_lat, far_l.cos_lat);
   EXPECT_TRUE(std::isnan(map_point_trig(nan, 0).sin_lon));

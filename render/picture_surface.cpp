@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -263,7 +264,53 @@ bool clip_line_steps(std::int64_t u0, std::int64_t v0, std::int64_t v_step, std:
 
 }  // namespace
 
+// The pixels of a line whose two ends lie on the surface, so that every
+// step does: the common case of the map's short lines, with no clipping and
+// the choices made by selection rather than by branches (the lines' slopes
+// and directions change from one to the next at random).
+void PictureSurface::draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb colour) {
+  const int dx = x2 - x1, dy = y2 - y1;  // within the surface: no overflow
+  const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool steep = ady > adx;
+  // Start at the end with the smaller u (x, or y when steep).
+  const bool reverse = steep ? dy < 0 : dx < 0;
+  const int xs = reverse ? x2 : x1, ys = reverse ? y2 : y1;
+  const int minor_delta = steep ? (reverse ? -dx : dx) : (reverse ? -dy : dy);
+  const std::uint32_t d = static_cast<std::uint32_t>(steep ? ady : adx);
+  const std::uint32_t a = static_cast<std::uint32_t>(steep ? adx : ady);
+  const std::ptrdiff_t width = width_;
+  const std::ptrdiff_t u_stride = steep ? width : 1;
+  const std::ptrdiff_t v_unit = steep ? 1 : width;
+  const std::ptrdiff_t v_stride = minor_delta < 0 ? -v_unit : v_unit;
+  Rgb* pixel = pixels_.data() + index_of(xs, ys);
+  const Rgb c = colour & kColourBits;
+  // As in draw_line: the remainder e of 2 t a + d modulo 2 d, a carry when it
+  // reaches 2 d; here 2 d < 2^32.
+  const std::uint32_t two_a = 2 * a, two_d = 2 * d;
+  auto step = [&](auto apply) {
+    std::uint32_t e = d;
+    for (std::uint32_t t = 0;; ++t) {
+      apply(*pixel);
+      if (t == d) break;
+      e += two_a;
+      const bool carry = e >= two_d;
+      e -= carry ? two_d : 0;
+      pixel += u_stride + (carry ? v_stride : 0);
+    }
+  };
+  if (draw_mode_ == DrawMode::mask_pen) {
+    step([c](Rgb& p) { p &= c; });
+  } else {
+    step([c](Rgb& p) { p = c; });
+  }
+}
+
 void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
+  if (on_surface(x1, y1) && on_surface(x2, y2) &&
+      (y1 != y2 || std::abs(x2 - x1) < kRowLineLength)) {
+    draw_line_on_surface(x1, y1, x2, y2, colour);
+    return;
+  }
   std::int64_t dx = std::int64_t{x2} - x1;
   std::int64_t dy = std::int64_t{y2} - y1;
   const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);

@@ -120,6 +120,7 @@ class PictureSurface {
   void draw_row(std::int64_t y, std::int64_t x_first, std::int64_t x_last, Rgb colour);
   // The pixels of Line, without moving the current position.
   void draw_line(int x1, int y1, int x2, int y2, Rgb colour);
+  void draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb colour);
 
   int width_ = 0;
   int height_ = 0;

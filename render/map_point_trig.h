@@ -2,13 +2,16 @@
 // The sines and cosines of a map point's longitude and latitude, the cost of
 // every projected pair. The renderer takes them from its own kernel rather
 // than from the library: both angles at once, no call, no switch of the
-// rounding mode. The kernel is not the library routine to the last bit (it
-// differs in the last place for a few per cent of the angles), so it is used
-// only because a sweep over every pair of the map, librations to +-10
-// degrees, axis angles all round and disc radii 1 to 4000 finds the same
-// pixel and the same sign of point_depth from both (the test
-// MapPointTrig.KernelDrawsWhatTheLibraryDraws and the tool
-// tools/trig_sweep, which must be rerun when this kernel changes).
+// rounding mode. The kernel is not the library routine to the last bit: it
+// differs by one unit in the last place for a few per cent of the angles.
+// project_map_point (render/view_rotation.h) therefore goes back to the
+// library wherever so small a difference could move a pixel or a point
+// across the limb, and the sweep of tools/trig_sweep (every pair of the map
+// as loaded, librations to +-10 degrees, axis angles all round, radii 1 to
+// 4000, every centre) checks that no pixel and no side of the limb differs
+// and that the largest difference stays far inside that margin. Rerun it
+// when this kernel changes; a coarse grid of it is the test
+// MapPointTrig.KernelDrawsWhatTheLibraryDraws.
 
 #include <bit>
 #include <cmath>

@@ -47,6 +47,17 @@ inline ViewPoint rotate_map_point(const MapPointTrig& t) {
           v.m31 * xi + v.m32 * eta + v.m33 * zeta};
 }
 
+// The kernel's sines and cosines (render/map_point_trig.h) are within a unit
+// in the last place of the library's, which moves X, Y and point_depth by
+// less than 2e-15 and a pixel coordinate, at any 16-bit centre and radius,
+// by less than 1e-10 (tools/trig_sweep measures the largest difference).
+// Where a coordinate lies closer than kPixelEdge to where its pixel changes,
+// or point_depth closer than kDepthEdge to 0, project_map_point projects the
+// point again from the library's values, so its pixel and its side of the
+// limb are always those of the library's sines.
+inline constexpr double kPixelEdge = 1e-9;  // pixels
+inline constexpr double kDepthEdge = 1e-12;
+
 // Projects the map point (longitude, latitude), degrees, onto the disc of
 // centre (centre_x, centre_y) and radius disc_radius, pixels, y downwards:
 // x = floor(centre_x + disc_radius * X + 0.5), likewise y, as 16-bit integers
@@ -54,7 +65,8 @@ inline ViewPoint rotate_map_point(const MapPointTrig& t) {
 // [-1, 1] is the cosine of the angle from the point facing the viewer; 0 or
 // more is the visible hemisphere, the limb included. The projection ignores
 // the depth: a hidden point lands inside the disc as if seen through the Moon.
-// The sines and cosines come from map_point_trig (render/map_point_trig.h).
+// The sines and cosines come from map_point_trig, or from the library near
+// a pixel's edge or the limb (above).
 void project_map_point(double longitude, double latitude, std::int16_t centre_x,
                        std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
                        std::int16_t& y, double& point_depth);

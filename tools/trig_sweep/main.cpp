@@ -5,14 +5,16 @@
 // and lib_lat from -10 to 10 degrees every LIBRATION_STEP (default 1),
 // axis_pa from AXIS_FIRST to AXIS_LAST (default 0 to 537, the north-up
 // turn included) every AXIS_STEP (default 3), disc radii 1 to 4000 and
-// centres 0 to 4100 pixels. Prints the counts and every fault found;
-// exit status 1 when there is one. Split the axis range over several runs
+// centres 0 to 4100 pixels. Prints the counts, the largest differences
+// against project_map_point's margins and every fault found; exit status 1
+// when there is one. Split the axis range over several runs
 // to use several cores.
 
 #include <cstdio>
 #include <string>
 
 #include "mapdata/map_stream.h"
+#include "render/view_rotation.h"
 #include "tools/common/argument_text.h"
 #include "tools/trig_sweep/trig_sweep.h"
 
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
               static_cast<long long>(r.views), static_cast<long long>(r.pairs),
               static_cast<long long>(r.differing_values),
               static_cast<long long>(r.centres_tried), r.faults.size());
+  std::printf("largest difference: X or Y %.3g (a pixel moves by %.3g at most, margin %.3g), "
+              "depth %.3g (margin %.3g)\n",
+              r.largest_offset_difference, largest_pixel_move(r.largest_offset_difference),
+              selvarin::kPixelEdge, r.largest_depth_difference, selvarin::kDepthEdge);
   for (const SweepFault& f : r.faults) {
     std::printf("fault: lib_lon %.17g lib_lat %.17g axis_pa %.17g, pair at %d: %s\n",
                 f.view.lib_lon, f.view.lib_lat, f.view.axis_pa, f.position, f.what.c_str());

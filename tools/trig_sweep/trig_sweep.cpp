@@ -24,50 +24,79 @@ double floor_small(double v) {
 // Whether a half integer n + 1/2 lies in [lo, hi].
 bool half_integer_within(double lo, double hi) { return floor_small(hi + 0.5) - 0.5 >= lo; }
 
-// The first centre at which the two offsets round to different pixels, as
-// project_map_point rounds them, or -1.
-int first_differing_centre(int radius, double library_offset, double kernel_offset) {
-  const std::int16_t r = static_cast<std::int16_t>(radius);
-  for (int c = 0; c <= kSweepCentreMax; ++c) {
-    const std::int16_t centre = static_cast<std::int16_t>(c);
-    if (round_half_up_int16(centre + r * library_offset) !=
-        round_half_up_int16(centre + r * kernel_offset)) {
-      return c;
-    }
-  }
-  return -1;
-}
-
-// The radii at which the two offsets (X or Y) may round apart, each tried
-// at every centre; the first radius and centre that do, or false.
-bool offsets_round_alike(double library_offset, double kernel_offset, SweepResult& result,
-                         std::string& fault) {
-  if (same_bits(library_offset, kernel_offset)) return true;
-  ++result.differing_values;
-  for (int radius = 1; radius <= kSweepRadiusMax; ++radius) {
-    const double r = radius;
-    const double a = r * library_offset;
-    const double b = r * kernel_offset;
-    if (a == b) continue;
-    if (!half_integer_within(std::min(a, b) - kPixelMargin, std::max(a, b) + kPixelMargin)) {
-      continue;
-    }
-    ++result.centres_tried;
-    const int centre = first_differing_centre(radius, library_offset, kernel_offset);
-    if (centre >= 0) {
-      fault = "radius " + std::to_string(radius) + " centre " + std::to_string(centre);
-      return false;
-    }
-  }
-  return true;
-}
-
 void note_fault(SweepResult& result, const SweepView& view, std::int32_t position,
                 std::string what) {
   if (result.faults.size() < kListedFaults) result.faults.push_back({view, position, std::move(what)});
 }
 
+// One pair at one view: the library's projection and the kernel's, before
+// the rounding to pixels.
+struct PairAtView {
+  double lon, lat;
+  ViewPoint library, kernel;
+};
+
+// The first centre at which project_map_point gives another pixel than the
+// library's offset does, or -1. axis 0 is x, 1 is y.
+int first_differing_centre(const PairAtView& p, int radius, int axis) {
+  const std::int16_t r = static_cast<std::int16_t>(radius);
+  const double library_offset = axis == 0 ? p.library.big_x : p.library.big_y;
+  for (int c = 0; c <= kSweepCentreMax; ++c) {
+    const std::int16_t centre = static_cast<std::int16_t>(c);
+    std::int16_t x = 0, y = 0;
+    double depth = 0;
+    project_map_point(p.lon, p.lat, centre, centre, r, x, y, depth);
+    if ((axis == 0 ? x : y) != round_half_up_int16(centre + r * library_offset)) return c;
+  }
+  return -1;
+}
+
+// Tries every centre at each radius at which the kernel's and the library's
+// offsets could round apart; the first radius and centre that do, or "".
+std::string offsets_round_alike(const PairAtView& p, int axis, SweepResult& result) {
+  const double library_offset = axis == 0 ? p.library.big_x : p.library.big_y;
+  const double kernel_offset = axis == 0 ? p.kernel.big_x : p.kernel.big_y;
+  if (same_bits(library_offset, kernel_offset)) return "";
+  ++result.differing_values;
+  result.largest_offset_difference =
+      std::max(result.largest_offset_difference, std::fabs(library_offset - kernel_offset));
+  for (int radius = 1; radius <= kSweepRadiusMax; ++radius) {
+    const double r = radius;
+    const double a = r * library_offset;
+    const double b = r * kernel_offset;
+    if (a == b) continue;
+    if (!half_integer_within(std::min(a, b) - kProductMargin, std::max(a, b) + kProductMargin)) {
+      continue;
+    }
+    ++result.centres_tried;
+    const int centre = first_differing_centre(p, radius, axis);
+    if (centre >= 0) {
+      return std::string(axis == 0 ? "x" : "y") + " at radius " + std::to_string(radius) +
+             " centre " + std::to_string(centre);
+    }
+  }
+  return "";
+}
+
+// The side of the limb: project_map_point keeps the kernel's depth only
+// where it lies kDepthEdge or more from 0.
+std::string depths_alike(const PairAtView& p, SweepResult& result) {
+  if (same_bits(p.library.point_depth, p.kernel.point_depth)) return "";
+  ++result.differing_values;
+  result.largest_depth_difference =
+      std::max(result.largest_depth_difference,
+               std::fabs(p.library.point_depth - p.kernel.point_depth));
+  const bool kept = std::fabs(p.kernel.point_depth) >= kDepthEdge;
+  if (kept && (p.kernel.point_depth >= 0) != (p.library.point_depth >= 0)) return "depth sign";
+  return "";
+}
+
 }  // namespace
+
+double largest_pixel_move(double offset_difference) {
+  constexpr double kUnitBelow2To16 = 0x1p-36;  // ulp of a double below 2^16
+  return 32767 * offset_difference + 1.5 * kUnitBelow2To16;
+}
 
 std::vector<SweepView> sweep_views(double libration_step, double axis_first, double axis_last,
                                    double axis_step) {
@@ -93,23 +122,21 @@ SweepResult sweep_map_point_trig(const std::vector<SweepView>& views) {
     ++result.views;
     for (const std::int32_t position : positions) {
       ++result.pairs;
-      const double lon = map_stream[position], lat = map_stream[position + 1];
-      const ViewPoint library = rotate_map_point(library_map_point_trig(lon, lat));
-      const ViewPoint kernel = rotate_map_point(map_point_trig(lon, lat));
-      if (!same_bits(library.point_depth, kernel.point_depth)) {
-        ++result.differing_values;
-        if ((library.point_depth >= 0) != (kernel.point_depth >= 0)) {
-          note_fault(result, view, position, "depth sign");
-        }
-      }
-      std::string fault;
-      if (!offsets_round_alike(library.big_x, kernel.big_x, result, fault)) {
-        note_fault(result, view, position, "x at " + fault);
-      }
-      if (!offsets_round_alike(library.big_y, kernel.big_y, result, fault)) {
-        note_fault(result, view, position, "y at " + fault);
+      PairAtView p;
+      p.lon = map_stream[position];
+      p.lat = map_stream[position + 1];
+      p.library = rotate_map_point(library_map_point_trig(p.lon, p.lat));
+      p.kernel = rotate_map_point(map_point_trig(p.lon, p.lat));
+      for (const std::string& fault :
+           {depths_alike(p, result), offsets_round_alike(p, 0, result),
+            offsets_round_alike(p, 1, result)}) {
+        if (!fault.empty()) note_fault(result, view, position, fault);
       }
     }
+  }
+  if (!views.empty() && (largest_pixel_move(result.largest_offset_difference) >= kPixelEdge ||
+                         result.largest_depth_difference >= kDepthEdge)) {
+    note_fault(result, views.back(), 0, "a difference beyond project_map_point's margins");
   }
   return result;
 }

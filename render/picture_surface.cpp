@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cwchar>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -34,6 +35,16 @@ std::uint64_t rounded_quotient(std::uint64_t t, std::uint64_t a, std::uint64_t d
 // Sets, or masks with c, the n pixels from p on. The blocks of eight have a
 // count the compiler turns into vector stores.
 void set_pixels(Rgb* p, std::size_t n, Rgb c) {
+  // A long run goes to the C library's wide-character fill, which stores
+  // 32-bit values with the widest stores the processor has (the blocks
+  // below are of SSE2's 16 bytes).
+  constexpr std::size_t kLibraryRun = 64;
+  if constexpr (sizeof(wchar_t) == sizeof(Rgb)) {
+    if (n >= kLibraryRun) {
+      std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(c), n);
+      return;
+    }
+  }
   for (; n >= 8; n -= 8, p += 8) {
     for (int k = 0; k < 8; ++k) p[k] = c;
   }

@@ -31,42 +31,13 @@ void build_view_rotation(double lib_lon, double lib_lat, double axis_pa) {
   v.m33 = v.cQ * v.cP;
 }
 
-namespace {
-
-// The projection from the library's sines and cosines.
-[[gnu::noinline]] void project_with_library_trig(double longitude, double latitude,
-                                                 std::int16_t centre_x, std::int16_t centre_y,
-                                                 std::int16_t disc_radius, std::int16_t& x,
-                                                 std::int16_t& y, double& point_depth) {
+void project_with_library_trig(double longitude, double latitude, std::int16_t centre_x,
+                               std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
+                               std::int16_t& y, double& point_depth) {
   const ViewPoint p = rotate_map_point(library_map_point_trig(longitude, latitude));
   point_depth = p.point_depth;
   x = round_half_up_int16(centre_x + disc_radius * p.big_x);
   y = round_half_up_int16(centre_y + disc_radius * p.big_y);
-}
-
-}  // namespace
-
-void project_map_point(double longitude, double latitude, std::int16_t centre_x,
-                       std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
-                       std::int16_t& y, double& point_depth) {
-  const ViewPoint p = rotate_map_point(map_point_trig(longitude, latitude));
-  const bool x_near = round_half_up_int16_near_edge(centre_x + disc_radius * p.big_x, kPixelEdge, x);
-  const bool y_near = round_half_up_int16_near_edge(centre_y + disc_radius * p.big_y, kPixelEdge, y);
-  point_depth = p.point_depth;
-  if (x_near | y_near | (std::fabs(p.point_depth) < kDepthEdge)) {
-    project_with_library_trig(longitude, latitude, centre_x, centre_y, disc_radius, x, y,
-                              point_depth);
-  }
-}
-
-void read_map_point(double& point_depth, std::int32_t& map_cursor, std::int16_t centre_x,
-                    std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
-                    std::int16_t& y) {
-  const double longitude = map_stream[map_cursor];
-  map_cursor += 1;
-  const double latitude = map_stream[map_cursor];
-  map_cursor += 1;
-  project_map_point(longitude, latitude, centre_x, centre_y, disc_radius, x, y, point_depth);
 }
 
 }  // namespace selvarin

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "mapdata/map_stream.h"
 #include "render/map_point_trig.h"
+#include "render/pixel_arithmetic.h"
 
 namespace selvarin {
 
@@ -58,6 +60,12 @@ inline ViewPoint rotate_map_point(const MapPointTrig& t) {
 inline constexpr double kPixelEdge = 1e-9;  // pixels
 inline constexpr double kDepthEdge = 1e-12;
 
+// The projection of project_map_point from the library's sines and
+// cosines, for the points near a pixel's edge or the limb.
+void project_with_library_trig(double longitude, double latitude, std::int16_t centre_x,
+                               std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
+                               std::int16_t& y, double& point_depth);
+
 // Projects the map point (longitude, latitude), degrees, onto the disc of
 // centre (centre_x, centre_y) and radius disc_radius, pixels, y downwards:
 // x = floor(centre_x + disc_radius * X + 0.5), likewise y, as 16-bit integers
@@ -66,16 +74,33 @@ inline constexpr double kDepthEdge = 1e-12;
 // more is the visible hemisphere, the limb included. The projection ignores
 // the depth: a hidden point lands inside the disc as if seen through the Moon.
 // The sines and cosines come from map_point_trig, or from the library near
-// a pixel's edge or the limb (above).
-void project_map_point(double longitude, double latitude, std::int16_t centre_x,
-                       std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
-                       std::int16_t& y, double& point_depth);
+// a pixel's edge or the limb (above). Inline: it runs for every pair.
+inline void project_map_point(double longitude, double latitude, std::int16_t centre_x,
+                              std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
+                              std::int16_t& y, double& point_depth) {
+  const ViewPoint p = rotate_map_point(map_point_trig(longitude, latitude));
+  const double px = centre_x + disc_radius * p.big_x;
+  const double py = centre_y + disc_radius * p.big_y;
+  const bool x_near = round_half_up_int16_near_edge(px, kPixelEdge, x);
+  const bool y_near = round_half_up_int16_near_edge(py, kPixelEdge, y);
+  point_depth = p.point_depth;
+  if (x_near | y_near | (std::fabs(p.point_depth) < kDepthEdge)) {
+    project_with_library_trig(longitude, latitude, centre_x, centre_y, disc_radius, x, y,
+                              point_depth);
+  }
+}
 
 // Reads the pair at map_cursor and map_cursor + 1 of map_stream (longitude
 // first), advances map_cursor by 2 and projects the pair. The caller makes
 // sure that both positions lie within 1..kMapStreamLength.
-void read_map_point(double& point_depth, std::int32_t& map_cursor, std::int16_t centre_x,
-                    std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
-                    std::int16_t& y);
+inline void read_map_point(double& point_depth, std::int32_t& map_cursor, std::int16_t centre_x,
+                           std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
+                           std::int16_t& y) {
+  const double longitude = map_stream[map_cursor];
+  map_cursor += 1;
+  const double latitude = map_stream[map_cursor];
+  map_cursor += 1;
+  project_map_point(longitude, latitude, centre_x, centre_y, disc_radius, x, y, point_depth);
+}
 
 }  // namespace selvarin

@@ -17,8 +17,6 @@ namespace selvarin {
 
 namespace {
 
-constexpr Rgb kColourBits = 0xFFFFFFu;
-
 // Bit 24 is never set in a stored pixel: the flood fill marks the pixels it
 // has reached with it until it gives them their final colour.
 constexpr Rgb kReachedMark = 0x01000000u;
@@ -211,21 +209,6 @@ void PictureSurface::resize(int width, int height) {
 
 void PictureSurface::Cls() { std::fill(pixels_.begin(), pixels_.end(), Rgb{0}); }
 
-bool PictureSurface::on_surface(std::int64_t x, std::int64_t y) const {
-  return x >= 0 && y >= 0 && x < width_ && y < height_;
-}
-
-std::size_t PictureSurface::index_of(std::int64_t x, std::int64_t y) const {
-  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-         static_cast<std::size_t>(x);
-}
-
-void PictureSurface::draw_pixel(std::int64_t x, std::int64_t y, Rgb colour) {
-  if (!on_surface(x, y)) return;
-  Rgb& pixel = pixels_[index_of(x, y)];
-  pixel = draw_mode_ == DrawMode::mask_pen ? (pixel & colour & kColourBits) : (colour & kColourBits);
-}
-
 void PictureSurface::draw_row(std::int64_t y, std::int64_t x_first, std::int64_t x_last,
                               Rgb colour) {
   if (y < 0 || y >= height_) return;
@@ -239,12 +222,6 @@ void PictureSurface::draw_row(std::int64_t y, std::int64_t x_first, std::int64_t
   } else {
     set_pixels(first, count, colour & kColourBits);
   }
-}
-
-void PictureSurface::PSet(int x, int y, Rgb colour) {
-  draw_pixel(x, y, colour);
-  current_x_ = x;
-  current_y_ = y;
 }
 
 Rgb PictureSurface::Point(int x, int y) const {
@@ -426,17 +403,7 @@ void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
   }
 }
 
-void PictureSurface::Line(int x1, int y1, int x2, int y2, Rgb colour) {
-  draw_line(x1, y1, x2, y2, colour);
-  current_x_ = x2;
-  current_y_ = y2;
-}
-
 void PictureSurface::Line(int x1, int y1, int x2, int y2) { Line(x1, y1, x2, y2, fore_color_); }
-
-void PictureSurface::LineTo(int x2, int y2, Rgb colour) {
-  Line(current_x_, current_y_, x2, y2, colour);
-}
 
 void PictureSurface::LineTo(int x2, int y2) { Line(current_x_, current_y_, x2, y2, fore_color_); }
 

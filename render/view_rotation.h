@@ -4,6 +4,7 @@
 // picture; project_map_point places a selenographic point on the disc and
 // gives its point_depth, whose sign tells whether the point faces the viewer.
 
+#include <cmath>
 #include <cstdint>
 
 #include "mapdata/map_stream.h"

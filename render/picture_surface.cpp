@@ -1,16 +1,21 @@
 #include "render/picture_surface.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cwchar>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace selvarin {
 
 namespace {
-
-constexpr Rgb kColourBits = 0xFFFFFFu;
 
 // Bit 24 is never set in a stored pixel: the flood fill marks the pixels it
 // has reached with it until it gives them their final colour.
@@ -28,6 +33,16 @@ std::uint64_t rounded_quotient(std::uint64_t t, std::uint64_t a, std::uint64_t d
 // Sets, or masks with c, the n pixels from p on. The blocks of eight have a
 // count the compiler turns into vector stores.
 void set_pixels(Rgb* p, std::size_t n, Rgb c) {
+  // A long run goes to the C library's wide-character fill, which stores
+  // 32-bit values with the widest stores the processor has (the blocks
+  // below are of SSE2's 16 bytes).
+  constexpr std::size_t kLibraryRun = 64;
+  if constexpr (sizeof(wchar_t) == sizeof(Rgb)) {
+    if (n >= kLibraryRun) {
+      std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(c), n);
+      return;
+    }
+  }
   for (; n >= 8; n -= 8, p += 8) {
     for (int k = 0; k < 8; ++k) p[k] = c;
   }
@@ -43,25 +58,38 @@ void mask_pixels(Rgb* p, std::size_t n, Rgb c) {
 
 // The flood fill's row scans. A pixel is closed to the fill when it has the
 // border colour or the reached mark. Blocks of eight pixels are tested at
-// once (a count the compiler turns into vector compares), the rest one by one.
-bool any_closed(const Rgb* p, Rgb border) {
-  unsigned closed = 0;
-  for (int k = 0; k < 8; ++k) closed |= (p[k] == border) | (p[k] == kReachedMark);
-  return closed != 0;
-}
-
-bool all_closed(const Rgb* p, Rgb border) {
-  unsigned closed = 1;
-  for (int k = 0; k < 8; ++k) closed &= (p[k] == border) | (p[k] == kReachedMark);
-  return closed != 0;
-}
+// once, the rest one by one.
+constexpr int kBlock = 8;
 
 bool is_closed(Rgb p, Rgb border) { return p == border || p == kReachedMark; }
+
+// Bit k set when pixel p[k] of the block is closed, k = 0 .. 7.
+unsigned closed_pixels(const Rgb* p, Rgb border) {
+#if defined(__SSE2__)
+  const __m128i b = _mm_set1_epi32(static_cast<int>(border));
+  const __m128i m = _mm_set1_epi32(static_cast<int>(kReachedMark));
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+  const __m128i closed_lo = _mm_or_si128(_mm_cmpeq_epi32(lo, b), _mm_cmpeq_epi32(lo, m));
+  const __m128i closed_hi = _mm_or_si128(_mm_cmpeq_epi32(hi, b), _mm_cmpeq_epi32(hi, m));
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(closed_lo))) |
+         static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(closed_hi))) << 4;
+#else
+  unsigned closed = 0;
+  for (int k = 0; k < kBlock; ++k) closed |= (is_closed(p[k], border) ? 1u : 0u) << k;
+  return closed;
+#endif
+}
+
+constexpr unsigned kWholeBlock = (1u << kBlock) - 1;
 
 // The first x of [x, end) whose pixel is closed, or end when there is none
 // (x when x >= end).
 int first_closed(const Rgb* row, int x, int end, Rgb border) {
-  while (end - x >= 8 && !any_closed(row + x, border)) x += 8;
+  for (; end - x >= kBlock; x += kBlock) {
+    const unsigned closed = closed_pixels(row + x, border);
+    if (closed != 0) return x + std::countr_zero(closed);
+  }
   while (x < end && !is_closed(row[x], border)) ++x;
   return x;
 }
@@ -69,7 +97,10 @@ int first_closed(const Rgb* row, int x, int end, Rgb border) {
 // The first x of [x, end) whose pixel is open, or end when there is none
 // (x when x >= end).
 int first_open(const Rgb* row, int x, int end, Rgb border) {
-  while (end - x >= 8 && all_closed(row + x, border)) x += 8;
+  for (; end - x >= kBlock; x += kBlock) {
+    const unsigned open = ~closed_pixels(row + x, border) & kWholeBlock;
+    if (open != 0) return x + std::countr_zero(open);
+  }
   while (x < end && is_closed(row[x], border)) ++x;
   return x;
 }
@@ -77,7 +108,10 @@ int first_open(const Rgb* row, int x, int end, Rgb border) {
 // The smallest l <= x such that the pixels l .. x - 1 of the row are all
 // open (x itself when row[x - 1] is closed or x is 0).
 int open_to_the_left(const Rgb* row, int x, Rgb border) {
-  while (x >= 8 && !any_closed(row + x - 8, border)) x -= 8;
+  for (; x >= kBlock; x -= kBlock) {
+    const unsigned closed = closed_pixels(row + x - kBlock, border);
+    if (closed != 0) return x - kBlock + std::bit_width(closed);
+  }
   while (x > 0 && !is_closed(row[x - 1], border)) --x;
   return x;
 }
@@ -134,6 +168,35 @@ struct Edge {
   }
 };
 
+// The edges in the order of their first rows, by counting: linear in the
+// edges and the rows they span (a polygon of thousands of short edges, as
+// the dark side is, sorted in a tenth of a comparison sort's time). Edges
+// of one first row keep their order.
+void sort_by_first_row(std::vector<Edge>& edges) {
+  if (edges.size() < 2) return;
+  std::int64_t lo = edges.front().first_row, hi = lo;
+  for (const Edge& e : edges) {
+    lo = std::min(lo, e.first_row);
+    hi = std::max(hi, e.first_row);
+  }
+  std::vector<std::size_t> start(static_cast<std::size_t>(hi - lo) + 2, 0);
+  for (const Edge& e : edges) ++start[static_cast<std::size_t>(e.first_row - lo) + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<Edge> sorted(edges.size());
+  for (const Edge& e : edges) sorted[start[static_cast<std::size_t>(e.first_row - lo)]++] = e;
+  edges.swap(sorted);
+}
+
+// The few crossings of a row (two for a convex polygon), by insertion.
+void sort_crossings(std::vector<Crossing>& crossings) {
+  for (std::size_t i = 1; i < crossings.size(); ++i) {
+    const Crossing c = crossings[i];
+    std::size_t j = i;
+    for (; j > 0 && crosses_before(c, crossings[j - 1]); --j) crossings[j] = crossings[j - 1];
+    crossings[j] = c;
+  }
+}
+
 }  // namespace
 
 PictureSurface::PictureSurface(int width, int height) { resize(width, height); }
@@ -145,21 +208,6 @@ void PictureSurface::resize(int width, int height) {
 }
 
 void PictureSurface::Cls() { std::fill(pixels_.begin(), pixels_.end(), Rgb{0}); }
-
-bool PictureSurface::on_surface(std::int64_t x, std::int64_t y) const {
-  return x >= 0 && y >= 0 && x < width_ && y < height_;
-}
-
-std::size_t PictureSurface::index_of(std::int64_t x, std::int64_t y) const {
-  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-         static_cast<std::size_t>(x);
-}
-
-void PictureSurface::draw_pixel(std::int64_t x, std::int64_t y, Rgb colour) {
-  if (!on_surface(x, y)) return;
-  Rgb& pixel = pixels_[index_of(x, y)];
-  pixel = draw_mode_ == DrawMode::mask_pen ? (pixel & colour & kColourBits) : (colour & kColourBits);
-}
 
 void PictureSurface::draw_row(std::int64_t y, std::int64_t x_first, std::int64_t x_last,
                               Rgb colour) {
@@ -174,12 +222,6 @@ void PictureSurface::draw_row(std::int64_t y, std::int64_t x_first, std::int64_t
   } else {
     set_pixels(first, count, colour & kColourBits);
   }
-}
-
-void PictureSurface::PSet(int x, int y, Rgb colour) {
-  draw_pixel(x, y, colour);
-  current_x_ = x;
-  current_y_ = y;
 }
 
 Rgb PictureSurface::Point(int x, int y) const {
@@ -239,7 +281,53 @@ bool clip_line_steps(std::int64_t u0, std::int64_t v0, std::int64_t v_step, std:
 
 }  // namespace
 
+// The pixels of a line whose two ends lie on the surface, so that every
+// step does: the common case of the map's short lines, with no clipping and
+// the choices made by selection rather than by branches (the lines' slopes
+// and directions change from one to the next at random).
+void PictureSurface::draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb colour) {
+  const int dx = x2 - x1, dy = y2 - y1;  // within the surface: no overflow
+  const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool steep = ady > adx;
+  // Start at the end with the smaller u (x, or y when steep).
+  const bool reverse = steep ? dy < 0 : dx < 0;
+  const int xs = reverse ? x2 : x1, ys = reverse ? y2 : y1;
+  const int minor_delta = steep ? (reverse ? -dx : dx) : (reverse ? -dy : dy);
+  const std::uint32_t d = static_cast<std::uint32_t>(steep ? ady : adx);
+  const std::uint32_t a = static_cast<std::uint32_t>(steep ? adx : ady);
+  const std::ptrdiff_t width = width_;
+  const std::ptrdiff_t u_stride = steep ? width : 1;
+  const std::ptrdiff_t v_unit = steep ? 1 : width;
+  const std::ptrdiff_t v_stride = minor_delta < 0 ? -v_unit : v_unit;
+  Rgb* pixel = pixels_.data() + index_of(xs, ys);
+  const Rgb c = colour & kColourBits;
+  // As in draw_line: the remainder e of 2 t a + d modulo 2 d, a carry when it
+  // reaches 2 d; here 2 d < 2^32.
+  const std::uint32_t two_a = 2 * a, two_d = 2 * d;
+  auto step = [&](auto apply) {
+    std::uint32_t e = d;
+    for (std::uint32_t t = 0;; ++t) {
+      apply(*pixel);
+      if (t == d) break;
+      e += two_a;
+      const bool carry = e >= two_d;
+      e -= carry ? two_d : 0;
+      pixel += u_stride + (carry ? v_stride : 0);
+    }
+  };
+  if (draw_mode_ == DrawMode::mask_pen) {
+    step([c](Rgb& p) { p &= c; });
+  } else {
+    step([c](Rgb& p) { p = c; });
+  }
+}
+
 void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
+  if (on_surface(x1, y1) && on_surface(x2, y2) &&
+      (y1 != y2 || std::abs(x2 - x1) < kRowLineLength)) {
+    draw_line_on_surface(x1, y1, x2, y2, colour);
+    return;
+  }
   std::int64_t dx = std::int64_t{x2} - x1;
   std::int64_t dy = std::int64_t{y2} - y1;
   const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
@@ -315,17 +403,7 @@ void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
   }
 }
 
-void PictureSurface::Line(int x1, int y1, int x2, int y2, Rgb colour) {
-  draw_line(x1, y1, x2, y2, colour);
-  current_x_ = x2;
-  current_y_ = y2;
-}
-
 void PictureSurface::Line(int x1, int y1, int x2, int y2) { Line(x1, y1, x2, y2, fore_color_); }
-
-void PictureSurface::LineTo(int x2, int y2, Rgb colour) {
-  Line(current_x_, current_y_, x2, y2, colour);
-}
 
 void PictureSurface::LineTo(int x2, int y2) { Line(current_x_, current_y_, x2, y2, fore_color_); }
 
@@ -347,8 +425,7 @@ void PictureSurface::Polygon(const PolygonPoint* points, int count) {
     e.end_row = std::min<std::int64_t>(b.y, height_);
     if (e.first_row < e.end_row) edges.push_back(e);
   }
-  std::sort(edges.begin(), edges.end(),
-            [](const Edge& l, const Edge& r) { return l.first_row < r.first_row; });
+  sort_by_first_row(edges);
 
   std::vector<const Edge*> active;
   std::vector<Crossing> crossings;
@@ -359,7 +436,7 @@ void PictureSurface::Polygon(const PolygonPoint* points, int count) {
     while (next < edges.size() && edges[next].first_row == y) active.push_back(&edges[next++]);
     crossings.clear();
     for (const Edge* e : active) crossings.push_back(e->crossing(y));
-    std::sort(crossings.begin(), crossings.end(), crosses_before);
+    sort_crossings(crossings);
     // Alternate rule: the pixel centres from each odd crossing to the next,
     // both ends included. The half-open rows make the count even.
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
@@ -408,7 +485,7 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     int x1, x2, y, dy;
   };
   std::vector<Span> stack;
-  constexpr int kRowsAhead = 3;  // rows fetched ahead of the fill
+  constexpr int kRowsAhead = 2;  // how far ahead of the fill a row is fetched
   stack.push_back({x, x, y, 1});
   stack.push_back({x, x, y - 1, -1});
   while (!stack.empty()) {
@@ -435,9 +512,8 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
         // The fill goes on in this direction: the next rows' pixels come from
         // memory while this one is still scanned (a large picture does not
         // stay in the cache).
-        for (int ahead = 1; ahead <= kRowsAhead; ++ahead) {
-          const int py = s.y + ahead * s.dy;
-          if (py < 0 || py >= height_) break;
+        const int py = s.y + kRowsAhead * s.dy;
+        if (py >= 0 && py < height_) {
           const Rgb* next_row = pixels_.data() + index_of(0, py);
           prefetch_pixels(next_row + left, next_row + x1 - 1);
         }

@@ -17,6 +17,8 @@ namespace selvarin {
 // 24-bit colour 0xRRGGBB.
 using Rgb = std::uint32_t;
 constexpr Rgb rgb(unsigned r, unsigned g, unsigned b) { return (r << 16) | (g << 8) | b; }
+// The bits of a colour that are drawn.
+inline constexpr Rgb kColourBits = 0xFFFFFFu;
 // What Point returns for a pixel outside the surface: no 24-bit colour.
 inline constexpr Rgb kNoPixel = 0xFFFFFFFFu;
 
@@ -61,7 +63,11 @@ class PictureSurface {
 
   // Sets one pixel under the draw mode; the current position becomes it,
   // also when it lies outside the surface.
-  void PSet(int x, int y, Rgb colour);
+  void PSet(int x, int y, Rgb colour) {
+    draw_pixel(x, y, colour);
+    current_x_ = x;
+    current_y_ = y;
+  }
   // A one-pixel line from (x1, y1) to (x2, y2), with an explicit colour or the
   // pen colour, under the draw mode; the current position becomes (x2, y2),
   // also when it lies outside the surface.
@@ -76,10 +82,14 @@ class PictureSurface {
   // pixels, a horizontal line from (a, y) to (b, y) covers |b - a| + 1 pixels
   // and a line from a point to itself that one pixel. Each pixel is drawn
   // once, so the mask mode is applied once per pixel.
-  void Line(int x1, int y1, int x2, int y2, Rgb colour);
+  void Line(int x1, int y1, int x2, int y2, Rgb colour) {
+    draw_line(x1, y1, x2, y2, colour);
+    current_x_ = x2;
+    current_y_ = y2;
+  }
   void Line(int x1, int y1, int x2, int y2);
   // The same from the current drawing position.
-  void LineTo(int x2, int y2, Rgb colour);
+  void LineTo(int x2, int y2, Rgb colour) { Line(current_x_, current_y_, x2, y2, colour); }
   void LineTo(int x2, int y2);
   // The colour of a pixel, or kNoPixel outside the surface.
   Rgb Point(int x, int y) const;
@@ -112,14 +122,25 @@ class PictureSurface {
   const std::vector<Rgb>& pixels() const { return pixels_; }
 
  private:
-  bool on_surface(std::int64_t x, std::int64_t y) const;
-  std::size_t index_of(std::int64_t x, std::int64_t y) const;
+  bool on_surface(std::int64_t x, std::int64_t y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_;
+  }
+  std::size_t index_of(std::int64_t x, std::int64_t y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
+  }
   // One pixel, or the pixels x_first..x_last of row y, under the draw mode,
   // each clipped to the surface.
-  void draw_pixel(std::int64_t x, std::int64_t y, Rgb colour);
+  void draw_pixel(std::int64_t x, std::int64_t y, Rgb colour) {
+    if (!on_surface(x, y)) return;
+    Rgb& pixel = pixels_[index_of(x, y)];
+    pixel = draw_mode_ == DrawMode::mask_pen ? (pixel & colour & kColourBits)
+                                             : (colour & kColourBits);
+  }
   void draw_row(std::int64_t y, std::int64_t x_first, std::int64_t x_last, Rgb colour);
   // The pixels of Line, without moving the current position.
   void draw_line(int x1, int y1, int x2, int y2, Rgb colour);
+  void draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb colour);
 
   int width_ = 0;
   int height_ = 0;

@@ -29,4 +29,22 @@ inline std::int16_t round_half_up_int16(double v) {
   return h < 0 ? static_cast<std::int16_t>(kInt16Min) : std::int16_t{0};
 }
 
+// round_half_up_int16(v) into pixel, and whether v + 0.5 lies within edge
+// of a whole number inside the 16-bit range, where that floor changes: a
+// value that moves by less than edge keeps its pixel unless this is true.
+// Beyond the range (and for a NaN) the pixel saturates either way, and
+// this is false.
+inline bool round_half_up_int16_near_edge(double v, double edge, std::int16_t& pixel) {
+  const double h = v + 0.5;
+  if (h >= kInt16Min && h < kInt16Max + 1) {
+    int r = static_cast<int>(h);
+    if (r > h) r = r - 1;
+    pixel = static_cast<std::int16_t>(r);
+    const double fraction = h - r;  // exact: h and r lie within 2^16
+    return fraction < edge || fraction > 1 - edge;
+  }
+  pixel = round_half_up_int16(v);
+  return false;
+}
+
 }  // namespace selvarin

@@ -31,30 +31,13 @@ void build_view_rotation(double lib_lon, double lib_lat, double axis_pa) {
   v.m33 = v.cQ * v.cP;
 }
 
-void project_map_point(double longitude, double latitude, std::int16_t centre_x,
-                       std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
-                       std::int16_t& y, double& point_depth) {
-  const double lambda = deg_to_rad(longitude);
-  const double phi = deg_to_rad(latitude);
-  const double xi = std::cos(phi) * std::sin(lambda);
-  const double eta = std::sin(phi);
-  const double zeta = std::cos(phi) * std::cos(lambda);
-  const ViewRotation& v = view_rotation;
-  const double big_x = v.m11 * xi + v.m12 * eta + v.m13 * zeta;
-  const double big_y = v.m21 * xi + v.m22 * eta + v.m23 * zeta;
-  point_depth = v.m31 * xi + v.m32 * eta + v.m33 * zeta;
-  x = round_half_up_int16(centre_x + disc_radius * big_x);
-  y = round_half_up_int16(centre_y + disc_radius * big_y);
-}
-
-void read_map_point(double& point_depth, std::int32_t& map_cursor, std::int16_t centre_x,
-                    std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
-                    std::int16_t& y) {
-  const double longitude = map_stream[map_cursor];
-  map_cursor += 1;
-  const double latitude = map_stream[map_cursor];
-  map_cursor += 1;
-  project_map_point(longitude, latitude, centre_x, centre_y, disc_radius, x, y, point_depth);
+void project_with_library_trig(double longitude, double latitude, std::int16_t centre_x,
+                               std::int16_t centre_y, std::int16_t disc_radius, std::int16_t& x,
+                               std::int16_t& y, double& point_depth) {
+  const ViewPoint p = rotate_map_point(library_map_point_trig(longitude, latitude));
+  point_depth = p.point_depth;
+  x = round_half_up_int16(centre_x + disc_radius * p.big_x);
+  y = round_half_up_int16(centre_y + disc_radius * p.big_y);
 }
 
 }  // namespace selvarin

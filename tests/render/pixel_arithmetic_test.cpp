@@ -44,5 +44,31 @@ TEST(RoundHalfUpInt16, FloorsTheValuePlusAHalfAndSaturates) {
   }
 }
 
+// The same pixel, and whether v + 0.5 lies within the edge of a whole number.
+TEST(RoundHalfUpInt16NearEdge, TellsAValueCloseToWherePixelsChange) {
+  constexpr double kEdge = 1e-9;
+  struct Case {
+    const char* name;
+    double v;
+    bool near;
+  };
+  const Case cases[] = {
+      {"a pixel's middle", 160.0, false},
+      {"just above a pixel's edge", 159.5 + 1e-10, true},
+      {"just below a pixel's edge", 159.5 - 1e-10, true},
+      {"on a pixel's edge", 159.5, true},
+      {"as far as the edge", 159.5 + 2e-9, false},
+      {"below zero, near", -3.5 + 1e-11, true},
+      {"below zero, far", -3.25, false},
+      {"beyond 16 bits saturates either way", 40000.5, false},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+  };
+  for (const Case& c : cases) {
+    std::int16_t pixel = 1;
+    EXPECT_EQ(round_half_up_int16_near_edge(c.v, kEdge, pixel), c.near) << c.name;
+    EXPECT_EQ(pixel, round_half_up_int16(c.v)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace selvarin

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ephemeris/angles.h"
+#include "render/pixel_arithmetic.h"
 #include "render_test_support.h"
 
 namespace selvarin {
@@ -47,6 +48,35 @@ TEST(ProjectMapPoint, PlacesPointsOnTheDisc) {
 }
 
 // Source: the elements of the rotation; all three angles 0 give the identity.
+// Whole-degree views and points where the projection lands within a unit
+// in the last place of a pixel's edge or of the limb (sin(48 - 78) = -1/2
+// and the like). The renderer's own sine kernel alone gave another pixel at
+// each of them, found by a search of such views; near an edge the point is
+// projected from the library's sines, whose pixel it must be.
+TEST(ProjectMapPoint, NearAPixelEdgeGivesTheLibrarysPixel) {
+  struct Case {
+    double lib_lon, axis_pa, longitude, latitude;  // degrees; lib_lat 0
+    int radius, centre;                            // pixels
+  };
+  const Case cases[] = {
+      {-10, 6, -80, 54, 7, 68}, {-10, 12, -80, 48, 1, 9}, {-10, 12, -44, 48, 4, 18},
+      {-10, 18, 10, 54, 2, 8},  {-10, 18, 100, 48, 1, 4}, {-10, 36, 64, 54, 12, 12},
+  };
+  for (const Case& c : cases) {
+    build_view_rotation(c.lib_lon, 0, c.axis_pa);
+    const ViewPoint library = rotate_map_point(library_map_point_trig(c.longitude, c.latitude));
+    const auto centre = static_cast<std::int16_t>(c.centre);
+    const auto radius = static_cast<std::int16_t>(c.radius);
+    std::int16_t x = 0, y = 0;
+    double depth = 0;
+    project_map_point(c.longitude, c.latitude, centre, centre, radius, x, y, depth);
+    EXPECT_EQ(x, round_half_up_int16(centre + radius * library.big_x)) << c.longitude;
+    EXPECT_EQ(y, round_half_up_int16(centre + radius * library.big_y)) << c.longitude;
+    EXPECT_EQ(depth >= 0, library.point_depth >= 0) << c.longitude;
+  }
+  view_rotation = ViewRotation{};
+}
+
 TEST(BuildViewRotation, KeepsTheSinesAndCosinesOfTheViewAngles) {
   build_view_rotation(0, 0, 0);
   const ViewRotation& v = view_rotation;

@@ -335,7 +335,8 @@ def coverage_lines(L, stream):
     for f in L.facts_of("coverage"):
         first, last, *ends = f.fields
         got = coverage_of(records, first, last)
-        reached = ", ".join(f"{lo:.2f}..{hi:.2f}" for lo, hi in got)
+        reached = ", ".join(f"{lo:.0f}..{hi:.0f}" if i in (2, 3) else f"{lo:.2f}..{hi:.2f}"
+                            for i, (lo, hi) in enumerate(got))
         aimed = ", ".join(f"{a or '-'}..{b or '-'}" for a, b in zip(ends[::2], ends[1::2]))
         out.append(f"- {first} to {last}: aimed {aimed}; reached {reached}")
     return out

@@ -1,0 +1,509 @@
+// The shape and order facts of the built-in map's layout file, one test a
+// kind over all its lines: how the records are numbered and traced (steps,
+// spurs, revisits, turning sense, closing gaps, strokes and bends), where
+// they lie (centres, regions, grid boxes, the farthest point, outlines within
+// others) and how far consecutive records lie apart. A fact the file marks
+// 'unmet' is one the committed map does not meet yet; the DISABLED_ test of
+// its kind checks those and names the gap.
+
+#include <cmath>
+#include <numeric>
+
+#include "mapdata/built_in_map.h"
+
+namespace selvarin::map_test {
+namespace {
+
+using testing::LayoutCountBin;
+using testing::LayoutShapeFact;
+using testing::kFree;
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// ---------------------------------------------------------------------------
+// The geometry of one record on the grid.
+
+// The grid points, the last left out where it repeats the first.
+std::vector<GridPoint> distinct_points(const MapRecord& r) {
+  std::vector<GridPoint> points = r.grid_points();
+  if (r.ends_on_first_pair()) points.pop_back();
+  return points;
+}
+
+int step_length(GridPoint a, GridPoint b) { return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)); }
+
+enum class StepKind { none, axis, diagonal, other };
+
+StepKind step_kind(GridPoint a, GridPoint b) {
+  const int dx = b.x - a.x, dy = b.y - a.y;
+  if (dx == 0 && dy == 0) return StepKind::none;
+  if (dx == 0 || dy == 0) return StepKind::axis;
+  return std::abs(dx) == std::abs(dy) ? StepKind::diagonal : StepKind::other;
+}
+
+// The direction of a step along the eight grid directions, as the unit step.
+GridPoint unit_step(GridPoint a, GridPoint b) { return {(b.x > a.x) - (b.x < a.x), (b.y > a.y) - (b.y < a.y)}; }
+
+// Places where a pair equals the one two places before it.
+int spur_count(const MapRecord& r) {
+  int n = 0;
+  for (std::size_t i = 2; i < r.pairs.size(); ++i) n += r.pairs[i].grid == r.pairs[i - 2].grid;
+  return n;
+}
+
+// Returns to a grid point already passed, the closing repeat aside.
+int revisit_count(const MapRecord& r) {
+  const std::vector<GridPoint> points = distinct_points(r);
+  return static_cast<int>(points.size() - std::set<GridPoint>(points.begin(), points.end()).size());
+}
+
+// "cw", "acw" or "none" in the picture (x right, y down): the sign of the shoelace sum.
+std::string turn_of(const MapRecord& r) {
+  const std::vector<GridPoint> points = distinct_points(r);
+  std::int64_t sum = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const GridPoint a = points[i], b = points[(i + 1) % points.size()];
+    sum += static_cast<std::int64_t>(a.x) * b.y - static_cast<std::int64_t>(b.x) * a.y;
+  }
+  return sum == 0 ? "none" : sum > 0 ? "cw" : "acw";
+}
+
+struct Degrees {
+  double lon, lat;
+};
+
+// The record's centre: "direction" the normalised mean of its points' unit
+// vectors, "mean" the mean of the stored degrees, "grid" the mean grid point
+// taken back to degrees; the last pair left out where it repeats the first.
+Degrees centre_of(const MapRecord& r, const std::string& how) {
+  const std::size_t n = r.pairs.size() - (r.ends_on_first_pair() ? 1 : 0);
+  double a = 0, b = 0, c = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const MapPair& p = r.pairs[i];
+    if (how == "mean") {
+      a += p.lon / n;
+      b += p.lat / n;
+      continue;
+    }
+    if (how == "grid") {
+      a += static_cast<double>(p.grid.x) / n;
+      b += static_cast<double>(p.grid.y) / n;
+      continue;
+    }
+    const double lon = p.lon * kPi / 180, lat = p.lat * kPi / 180;
+    a += std::cos(lat) * std::sin(lon);
+    b += std::sin(lat);
+    c += std::cos(lat) * std::cos(lon);
+  }
+  if (how == "mean") return {a, b};
+  if (how == "grid") {
+    const double lat = std::asin(b / kGridRadius);
+    return {std::asin(a / (kGridRadius * std::cos(lat))) * 180 / kPi, lat * 180 / kPi};
+  }
+  return {std::atan2(a, c) * 180 / kPi, std::atan2(b, std::hypot(a, c)) * 180 / kPi};
+}
+
+// The mean grid point, the last pair left out where it repeats the first.
+std::pair<double, double> mean_grid_point(const MapRecord& r) {
+  const std::vector<GridPoint> points = distinct_points(r);
+  double x = 0, y = 0;
+  for (GridPoint p : points) {
+    x += p.x;
+    y += p.y;
+  }
+  return {x / points.size(), y / points.size()};
+}
+
+// ---------------------------------------------------------------------------
+// Reading the facts' numbers as written.
+
+// value in units of the last decimal text is written with, rounded half to even.
+double in_written_units(double value, const std::string& text) {
+  return std::nearbyint(value * std::pow(10.0, decimals_written(text)));
+}
+
+bool same_as_written(double value, const std::string& text) {
+  return in_written_units(value, text) == in_written_units(read_double(text), text);
+}
+
+// lo <= value <= hi, each end to as many decimals as written; "-" is open.
+bool within_written(double value, const std::string& lo, const std::string& hi) {
+  return (lo == "-" || in_written_units(value, lo) >= in_written_units(read_double(lo), lo)) &&
+         (hi == "-" || in_written_units(value, hi) <= in_written_units(read_double(hi), hi));
+}
+
+// Whether the values fall into the bins exactly, none left over; a bin of kFree records takes any.
+bool matches_bins(std::vector<int> values, const std::vector<LayoutCountBin>& bins) {
+  for (const LayoutCountBin& bin : bins) {
+    const auto in_bin = [&](int v) { return bin.low <= v && v <= bin.high; };
+    if (bin.records != kFree && std::count_if(values.begin(), values.end(), in_bin) != bin.records) return false;
+    values.erase(std::remove_if(values.begin(), values.end(), in_bin), values.end());
+  }
+  return values.empty();
+}
+
+std::string histogram(const std::vector<int>& values) {
+  std::map<int, int> counts;
+  for (int v : values) ++counts[v];
+  std::string out;
+  for (const auto& [v, n] : counts) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(v);
+    out += ':';
+    out += std::to_string(n);
+  }
+  return out;
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// The records with pairs (kinds 99 and 11) that start in first..last.
+std::vector<const MapRecord*> shaped_in(const BuiltInMap& m, std::int32_t first, std::int32_t last) {
+  std::vector<const MapRecord*> out;
+  for (const MapRecord* r : m.starting_in(first, last))
+    if ((r->kind == 99 || r->kind == 11) && !r->pairs.empty()) out.push_back(r);
+  return out;
+}
+
+const MapRecord& record_of(const BuiltInMap& m, std::int32_t start) {
+  static const MapRecord none;
+  const MapRecord* r = m.record_at(start);
+  return r ? *r : none;
+}
+
+// ---------------------------------------------------------------------------
+// One check a kind: what the map has instead of the fact, empty when it holds.
+
+using FactCheck = std::string (*)(const BuiltInMap&, const LayoutShapeFact&);
+
+std::string check_record_number(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const auto it = m.by_start.find(f.numbers[0]);
+  if (it == m.by_start.end()) return "no record starts there";
+  const int number = static_cast<int>(it->second) + 1;
+  return number == f.numbers[1] ? "" : "record " + std::to_string(number);
+}
+
+std::string check_whole_at(const BuiltInMap&, const LayoutShapeFact& f) {
+  LoadedMap loaded;
+  const double v = map_stream[f.numbers[0]];
+  return v == f.numbers[1] ? "" : "holds " + fixed(v, 10);
+}
+
+std::vector<int> pair_counts(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::vector<int> counts;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) counts.push_back(static_cast<int>(r->pairs.size()));
+  return counts;
+}
+
+std::string check_pair_range(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const std::vector<int> counts = pair_counts(m, f);
+  if (counts.empty()) return "no records";
+  const auto [lo, hi] = std::minmax_element(counts.begin(), counts.end());
+  return *lo == f.numbers[2] && *hi == f.numbers[3] ? "" : std::to_string(*lo) + " to " + std::to_string(*hi);
+}
+
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string check_pair_stats(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const std::vector<int> counts = pair_counts(m, f);
+  if (counts.empty()) return "no records";
+  const double median = median_of(std::vector<double>(counts.begin(), counts.end()));
+  const double mean = std::accumulate(counts.begin(), counts.end(), 0.0) / counts.size();
+  const bool ok = (f.texts[0] == "-" || same_as_written(median, f.texts[0])) &&
+                  (f.texts[1] == "-" || same_as_written(mean, f.texts[1]));
+  return ok ? "" : "median " + fixed(median, 1) + ", mean " + fixed(mean, 2);
+}
+
+std::string check_step_table(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const std::string& which = f.texts[0];
+  std::vector<int> lengths;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1]))
+    for (std::size_t i = 1; i < r->pairs.size(); ++i) {
+      const GridPoint a = r->pairs[i - 1].grid, b = r->pairs[i].grid;
+      const StepKind kind = step_kind(a, b);
+      if (which == "all" || (which == "axis" && kind == StepKind::axis) ||
+          (which == "diagonal" && kind == StepKind::diagonal))
+        lengths.push_back(step_length(a, b));
+    }
+  return matches_bins(lengths, f.bins) ? "" : histogram(lengths);
+}
+
+std::string check_straight(const BuiltInMap& m, const LayoutShapeFact& f) {
+  int pairs = 0, same = 0;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1]))
+    for (std::size_t i = 2; i < r->pairs.size(); ++i) {
+      const GridPoint a = r->pairs[i - 2].grid, b = r->pairs[i - 1].grid, c = r->pairs[i].grid;
+      ++pairs;
+      same += !(a == b) && !(b == c) && unit_step(a, b) == unit_step(b, c);
+    }
+  return pairs == f.numbers[2] && same == f.numbers[3] ? "" : std::to_string(same) + " of " + std::to_string(pairs);
+}
+
+// Records with any, and the sum over them, of a count per record; compared with
+// the fact's RECORDS and TIMES (either kFree).
+std::string check_records_and_times(const BuiltInMap& m, const LayoutShapeFact& f, int (*count)(const MapRecord&)) {
+  int records = 0, times = 0;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    const int n = count(*r);
+    records += n > 0;
+    times += n;
+  }
+  const bool ok = (f.numbers[2] == kFree || records == f.numbers[2]) && (f.numbers[3] == kFree || times == f.numbers[3]);
+  return ok ? "" : std::to_string(times) + " times in " + std::to_string(records) + " records";
+}
+
+std::string check_spurs(const BuiltInMap& m, const LayoutShapeFact& f) { return check_records_and_times(m, f, spur_count); }
+std::string check_revisits(const BuiltInMap& m, const LayoutShapeFact& f) {
+  return check_records_and_times(m, f, revisit_count);
+}
+
+std::string check_repeat(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& r = record_of(m, f.numbers[0]);
+  const std::size_t k = f.numbers[1], j = f.numbers[2];
+  if (k > r.pairs.size() || j > r.pairs.size()) return "too few pairs";
+  return r.pairs[k - 1].grid == r.pairs[j - 1].grid ? "" : text_of(r.pairs[k - 1].grid) + " and " + text_of(r.pairs[j - 1].grid);
+}
+
+std::string check_turns(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const std::string& which = f.texts[0];
+  std::map<std::string, int> turns;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    if (static_cast<int>(r->pairs.size()) < f.numbers[2]) continue;
+    if ((which == "closed" && !r->ends_on_first_pair()) || (which == "open" && r->ends_on_first_pair())) continue;
+    ++turns[turn_of(*r)];
+  }
+  const int cw = f.numbers[3], acw = f.numbers[4], none = f.numbers[5];
+  const bool ok = turns["none"] == none && ((turns["cw"] == cw && turns["acw"] == acw) ||
+                                            (which == "either" && turns["cw"] == acw && turns["acw"] == cw));
+  return ok ? "" : "cw " + std::to_string(turns["cw"]) + ", acw " + std::to_string(turns["acw"]) + ", none " +
+                       std::to_string(turns["none"]);
+}
+
+std::string check_closing_gaps(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::vector<int> gaps;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1]))
+    if (static_cast<int>(r->pairs.size()) >= f.numbers[2] && !r->ends_on_first_pair())
+      gaps.push_back(step_length(r->pairs.back().grid, r->pairs.front().grid));
+  return matches_bins(gaps, f.bins) ? "" : histogram(gaps);
+}
+
+std::string check_gap(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& r = record_of(m, f.numbers[0]);
+  if (r.pairs.empty()) return "no record";
+  const GridPoint a = r.pairs.back().grid, b = r.pairs.front().grid;
+  const double gap = f.texts[1] == "euclid" ? std::hypot(a.x - b.x, a.y - b.y) : step_length(a, b);
+  return same_as_written(gap, f.texts[0]) ? "" : fixed(gap, decimals_written(f.texts[0]));
+}
+
+std::string check_stroke(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& r = record_of(m, f.numbers[0]);
+  if (r.pairs.size() != 2) return std::to_string(r.pairs.size()) + " pairs";
+  const GridPoint a = r.pairs[0].grid, b = r.pairs[1].grid;
+  const std::string along = a.y == b.y ? "row" : a.x == b.x ? "column" : step_kind(a, b) == StepKind::diagonal ? "diagonal" : "other";
+  const bool ok = step_length(a, b) == f.numbers[1] && along == f.texts[0];
+  return ok ? "" : std::to_string(step_length(a, b)) + " along a " + along;
+}
+
+std::string check_bends(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::vector<int> angles;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    if (r->pairs.size() != 3) continue;
+    const GridPoint a = r->pairs[0].grid, b = r->pairs[1].grid, c = r->pairs[2].grid;
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    const double cosine = (ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy));
+    angles.push_back(static_cast<int>(std::nearbyint(std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 / kPi)));
+  }
+  return matches_bins(angles, f.bins) ? "" : histogram(angles);
+}
+
+std::string check_centre(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& r = record_of(m, f.numbers[0]);
+  if (r.pairs.empty()) return "no record";
+  const Degrees c = centre_of(r, f.texts[2]);
+  const bool ok = same_as_written(c.lon, f.texts[0]) && same_as_written(c.lat, f.texts[1]);
+  if (ok) return "";
+  std::string out = "(";
+  out += fixed(c.lon, decimals_written(f.texts[0]));
+  out += ", ";
+  out += fixed(c.lat, decimals_written(f.texts[1]));
+  return out += ")";
+}
+
+std::string check_centres(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::vector<std::string> off;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    const Degrees c = centre_of(*r, f.texts[4]);
+    if (!within_written(c.lon, f.texts[0], f.texts[1]) || !within_written(c.lat, f.texts[2], f.texts[3]))
+      off.push_back(std::to_string(r->start) + " (" + fixed(c.lon, 1) + ", " + fixed(c.lat, 1) + ")");
+  }
+  std::string out;
+  for (const std::string& o : off) {
+    if (!out.empty()) out += ", ";
+    out += o;
+  }
+  return out;
+}
+
+std::string check_farthest_point(const BuiltInMap& m, const LayoutShapeFact& f) {
+  double farthest = -1;
+  const MapRecord* holder = nullptr;
+  GridPoint point;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1]))
+    for (const MapPair& p : r->pairs)
+      if (std::hypot(p.grid.x, p.grid.y) > farthest) {
+        farthest = std::hypot(p.grid.x, p.grid.y);
+        holder = r;
+        point = p.grid;
+      }
+  if (!holder) return "no records";
+  const bool ok = holder->start == f.numbers[2] && point == GridPoint{f.numbers[3], f.numbers[4]};
+  return ok ? "" : text_of(point) + " of " + std::to_string(holder->start) + ", " + fixed(farthest, 1) + " units";
+}
+
+std::string check_within(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& inner = record_of(m, f.numbers[0]);
+  const std::vector<GridPoint> outer = record_of(m, f.numbers[1]).grid_points();
+  int outside = 0;
+  for (const MapPair& p : inner.pairs) outside += locate(p.grid, outer) == Side::outside;
+  return outside == 0 && !inner.pairs.empty() ? "" : std::to_string(outside) + " pairs outside";
+}
+
+std::string check_box(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& r = record_of(m, f.numbers[0]);
+  if (r.pairs.empty()) return "no record";
+  int x_min = kGridRadius, x_max = -kGridRadius, y_min = kGridRadius, y_max = -kGridRadius;
+  for (const MapPair& p : r.pairs) {
+    x_min = std::min(x_min, p.grid.x);
+    x_max = std::max(x_max, p.grid.x);
+    y_min = std::min(y_min, p.grid.y);
+    y_max = std::max(y_max, p.grid.y);
+  }
+  const bool ok = x_min == f.numbers[1] && x_max == f.numbers[2] && y_min == f.numbers[3] && y_max == f.numbers[4];
+  return ok ? "" : "x " + std::to_string(x_min) + ".." + std::to_string(x_max) + ", y " + std::to_string(y_min) + ".." +
+                       std::to_string(y_max);
+}
+
+std::string check_successive(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::vector<double> distances;
+  std::optional<std::pair<double, double>> before;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    const auto c = mean_grid_point(*r);
+    if (before) distances.push_back(std::hypot(c.first - before->first, c.second - before->second));
+    before = c;
+  }
+  if (distances.empty()) return "fewer than two records";
+  const double mean = std::accumulate(distances.begin(), distances.end(), 0.0) / distances.size();
+  const double median = median_of(distances);
+  const bool ok = (f.texts[0] == "-" || same_as_written(mean, f.texts[0])) &&
+                  (f.texts[1] == "-" || same_as_written(median, f.texts[1]));
+  return ok ? "" : "mean " + fixed(mean, 1) + ", median " + fixed(median, 1);
+}
+
+// Checks the facts of one kind that the layout marks met, or those it marks
+// unmet; every one must hold, and at least one must be there.
+void expect_facts_hold(const std::string& kind, bool unmet, FactCheck check) {
+  const BuiltInMap& m = built_in_map();
+  std::vector<std::string> failures;
+  int checked = 0;
+  for (const LayoutShapeFact& f : m.layout.shape_facts) {
+    if (f.kind != kind || f.unmet != unmet) continue;
+    ++checked;
+    const std::string got = check(m, f);
+    if (!got.empty()) failures.push_back(f.line + ": " + got);
+  }
+  EXPECT_GT(checked, 0) << "no " << (unmet ? "unmet " : "") << kind << " facts in the layout file";
+  expect_no_failures(failures, kind);
+}
+
+}  // namespace
+
+TEST(RecordNumber, CountsTheRecordsFromTheFirst) { expect_facts_hold("record_number", false, check_record_number); }
+// Not met yet: 3913..3976 holds two records, not three, and 3977..5966 eight too many.
+TEST(RecordNumber, DISABLED_StandsAtTheJoinsOnceRecords13To195AreRecounted) {
+  expect_facts_hold("record_number", true, check_record_number);
+}
+
+// Not met yet: the builder keeps whole numbers at the 'value' lines only.
+TEST(WholeAt, DISABLED_HoldsTheZerosAndThe30TheZeroListsLeftOut) {
+  expect_facts_hold("whole_at", true, check_whole_at);
+}
+
+TEST(PairRange, ReachesBothEnds) { expect_facts_hold("pair_range", false, check_pair_range); }
+// Not met yet: records 13 to 195 hold 3 to 35 pairs, none of 2.
+TEST(PairRange, DISABLED_ReachesTwoAnd84InTheFirstPositions) { expect_facts_hold("pair_range", true, check_pair_range); }
+
+TEST(PairStats, HoldTheMedianAndMean) { expect_facts_hold("pair_stats", false, check_pair_stats); }
+// Not met yet: the three parts of 16019..17977 have other means.
+TEST(PairStats, DISABLED_HoldTheMeansOfThePartsOf16019To17977) {
+  expect_facts_hold("pair_stats", true, check_pair_stats);
+}
+
+TEST(StepTable, CountsTheStepsByLength) { expect_facts_hold("step_table", false, check_step_table); }
+// Not met yet: the outlines are traced in more short steps and some longer ones than listed.
+TEST(StepTable, DISABLED_CountsTheStepsOfTheClosedOutlinesByLength) {
+  expect_facts_hold("step_table", true, check_step_table);
+}
+
+// Not met yet: straight stretches are stored as several steps (1,523 of 7,146 go on straight).
+TEST(Straight, DISABLED_StoresAStraightStretchAsOneStep) { expect_facts_hold("straight", true, check_straight); }
+
+// Not met yet: the outlines are traced with far fewer out-and-back spurs.
+TEST(Spurs, DISABLED_TraceTheListedSpursOutAndBack) { expect_facts_hold("spurs", true, check_spurs); }
+
+// Not met yet: the outlines pass fewer grid points twice.
+TEST(Revisits, DISABLED_PassTheListedPointsTwice) { expect_facts_hold("revisits", true, check_revisits); }
+
+TEST(Repeat, RepeatsTheNamedPair) { expect_facts_hold("repeat", false, check_repeat); }
+// Not met yet: 15995 repeats its pair 4 as its pair 10, one pair early.
+TEST(Repeat, DISABLED_RepeatsPair5AsPair11In15995) { expect_facts_hold("repeat", true, check_repeat); }
+
+TEST(Turns, RunInTheListedSense) { expect_facts_hold("turns", false, check_turns); }
+// Not met yet: the builder traces nearly every outline clockwise.
+TEST(Turns, DISABLED_RunBothWaysAsListed) { expect_facts_hold("turns", true, check_turns); }
+
+// Not met yet: most open outlines end one unit from their first pair.
+TEST(ClosingGaps, DISABLED_LeaveTheListedGaps) { expect_facts_hold("closing_gaps", true, check_closing_gaps); }
+
+TEST(Gap, EndsTheNamedDistanceFromTheFirstPair) { expect_facts_hold("gap", false, check_gap); }
+// Not met yet: the named open outlines end nearer to or farther from their first pair.
+TEST(Gap, DISABLED_EndsTheNamedOutlinesAtTheirGaps) { expect_facts_hold("gap", true, check_gap); }
+
+TEST(Stroke, RunsItsOneStepAsListed) { expect_facts_hold("stroke", false, check_stroke); }
+// Not met yet: 10371, 10735, 10959, 10545 and 14857 step in other directions or lengths.
+TEST(Stroke, DISABLED_RunsTheNamedStrokesAsListed) { expect_facts_hold("stroke", true, check_stroke); }
+
+TEST(Bends, TurnByTheListedAngles) { expect_facts_hold("bends", false, check_bends); }
+// Not met yet: the three-pair strokes of 10009..11975 bend by 135 degrees more often than by 45.
+TEST(Bends, DISABLED_TurnTheThreePairStrokesBy45And90) { expect_facts_hold("bends", true, check_bends); }
+
+// Not met yet: the named records lie elsewhere than their centres.
+TEST(Centre, DISABLED_StandsWhereListed) { expect_facts_hold("centre", true, check_centre); }
+
+TEST(Centres, LieInTheirRegion) { expect_facts_hold("centres", false, check_centres); }
+// Not met yet: some records of these stretches lie outside their region.
+TEST(Centres, DISABLED_LieInEveryListedRegion) { expect_facts_hold("centres", true, check_centres); }
+
+// Not met yet: (-96, -66) of 10687 lies farther out than (-91, 72) of 10245.
+TEST(FarthestPoint, DISABLED_IsThePointOf10245) {
+  expect_facts_hold("farthest_point", true, check_farthest_point);
+}
+
+TEST(Within, KeepsTheInnerOutlineInside) { expect_facts_hold("within", false, check_within); }
+// Not met yet: 30 points of the island at 2857 lie outside the border at 103.
+TEST(Within, DISABLED_KeepsTheIslandAt2857InsideTheBorder) { expect_facts_hold("within", true, check_within); }
+
+// Not met yet: the named records span other grid boxes.
+TEST(Box, DISABLED_SpansTheListedGridBox) { expect_facts_hold("box", true, check_box); }
+
+// Not met yet: consecutive records lie farther apart or nearer than listed.
+TEST(Successive, DISABLED_LieTheListedDistanceApart) { expect_facts_hold("successive", true, check_successive); }
+
+}  // namespace selvarin::map_test

@@ -143,6 +143,15 @@ const std::vector<ShapeFactFields>& shape_fact_fields() {
       {"farthest_point", "iiiii", {}},
       {"within", "ii", {}},
       {"box", "iiiii", {}},
+      {"degree_box", "itttt", {}},
+      {"grid_size", "iff", {}},
+      {"spans", "itt", {}},
+      {"size_km", "iiw", {"largest", "span"}},
+      {"strokes", "iiwb", {"all", "axis", "diagonal"}},
+      {"ends_earlier", "iii", {}},
+      {"touching", "iii", {}},
+      {"ends_toward", "iiiii", {}},
+      {"apart", "ii", {}},
       {"successive", "iitt", {}},
       {"coverage", "iitttttttttt", {}},
   };
@@ -184,10 +193,11 @@ std::string read_shape_fact(const ShapeFactFields& fields, bool unmet, Tokens& t
       if (f.bins.empty()) return "no counts";
     }
   }
+  t.expect_end();
+  if (!t.error().empty()) return t.error();
   f.line = (unmet ? "unmet " : "") + f.kind + " " + t.joined();
   layout.shape_facts.push_back(std::move(f));
-  t.expect_end();
-  return t.error();
+  return "";
 }
 
 // Reads one directive into layout; returns the error, empty when none.

@@ -218,7 +218,8 @@ struct LayoutMinDepth {
 // One shape or order fact (record_number, whole_at, pair_range, pair_stats,
 // step_table, straight, spurs, revisits, repeat, turns, closing_gaps, gap,
 // stroke, bends, centre, centres, farthest_point, within, box, successive,
-// coverage): its fields in the order the file's header gives them, sorted by
+// degree_box, grid_size, spans, size_km, strokes, ends_earlier, touching,
+// ends_toward, apart, coverage): its fields in the order the file's header gives them, sorted by
 // type. 'unmet' before the kind marks a fact the map does not meet yet.
 struct LayoutShapeFact {
   std::string kind;

@@ -7,6 +7,8 @@
 // its kind checks those and names the gap.
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <numeric>
 
 #include "mapdata/built_in_map.h"
@@ -407,6 +409,129 @@ std::string check_successive(const BuiltInMap& m, const LayoutShapeFact& f) {
   return ok ? "" : "mean " + fixed(mean, 1) + ", median " + fixed(median, 1);
 }
 
+std::string check_degree_box(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& r = record_of(m, f.numbers[0]);
+  if (r.pairs.empty()) return "no record";
+  double lon_min = 360, lon_max = -360, lat_min = 90, lat_max = -90;
+  for (const MapPair& p : r.pairs) {
+    lon_min = std::min(lon_min, p.lon);
+    lon_max = std::max(lon_max, p.lon);
+    lat_min = std::min(lat_min, p.lat);
+    lat_max = std::max(lat_max, p.lat);
+  }
+  const bool ok = same_as_written(lon_min, f.texts[0]) && same_as_written(lon_max, f.texts[1]) &&
+                  same_as_written(lat_min, f.texts[2]) && same_as_written(lat_max, f.texts[3]);
+  return ok ? "" : "lon " + fixed(lon_min, 2) + ".." + fixed(lon_max, 2) + ", lat " + fixed(lat_min, 2) + ".." +
+                       fixed(lat_max, 2);
+}
+
+std::string check_grid_size(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& r = record_of(m, f.numbers[0]);
+  if (r.pairs.empty()) return "no record";
+  const auto [x_lo, x_hi] = std::minmax_element(r.pairs.begin(), r.pairs.end(),
+                                                [](const MapPair& a, const MapPair& b) { return a.grid.x < b.grid.x; });
+  const auto [y_lo, y_hi] = std::minmax_element(r.pairs.begin(), r.pairs.end(),
+                                                [](const MapPair& a, const MapPair& b) { return a.grid.y < b.grid.y; });
+  const int width = x_hi->grid.x - x_lo->grid.x, height = y_hi->grid.y - y_lo->grid.y;
+  const bool ok = (f.numbers[1] == kFree || width == f.numbers[1]) && (f.numbers[2] == kFree || height == f.numbers[2]);
+  return ok ? "" : std::to_string(width) + " by " + std::to_string(height);
+}
+
+std::string check_spans(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& r = record_of(m, f.numbers[0]);
+  if (r.pairs.empty()) return "no record";
+  const auto [lon_lo, lon_hi] = std::minmax_element(r.pairs.begin(), r.pairs.end(),
+                                                    [](const MapPair& a, const MapPair& b) { return a.lon < b.lon; });
+  const auto [lat_lo, lat_hi] = std::minmax_element(r.pairs.begin(), r.pairs.end(),
+                                                    [](const MapPair& a, const MapPair& b) { return a.lat < b.lat; });
+  const double lon_span = lon_hi->lon - lon_lo->lon, lat_span = lat_hi->lat - lat_lo->lat;
+  const bool ok = same_as_written(lon_span, f.texts[0]) && same_as_written(lat_span, f.texts[1]);
+  return ok ? "" : fixed(lon_span, 1) + " by " + fixed(lat_span, 1);
+}
+
+// The angle between two map points, degrees.
+double arc_degrees(Degrees a, Degrees b) {
+  const double la = a.lat * kPi / 180, lb = b.lat * kPi / 180, d = (b.lon - a.lon) * kPi / 180;
+  const double cosine = std::sin(la) * std::sin(lb) + std::cos(la) * std::cos(lb) * std::cos(d);
+  return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 / kPi;
+}
+
+inline constexpr double kMoonRadiusKm = 1737.4;
+inline constexpr double kKmADegree = 30.3;
+
+// "largest": the largest angle between two points at 30.3 km to the degree;
+// "span": twice the largest angle of a point from the direction centre, as an arc on the Moon.
+double size_km(const MapRecord& r, const std::string& how) {
+  double largest = 0;
+  const Degrees centre = centre_of(r, "direction");
+  for (const MapPair& p : r.pairs) {
+    if (how == "span") {
+      largest = std::max(largest, arc_degrees(centre, {p.lon, p.lat}));
+      continue;
+    }
+    for (const MapPair& q : r.pairs) largest = std::max(largest, arc_degrees({p.lon, p.lat}, {q.lon, q.lat}));
+  }
+  return how == "span" ? 2 * largest * kPi / 180 * kMoonRadiusKm : largest * kKmADegree;
+}
+
+std::string check_size_km(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& r = record_of(m, f.numbers[0]);
+  if (r.pairs.empty()) return "no record";
+  const double km = size_km(r, f.texts[0]);
+  return std::nearbyint(km) == f.numbers[1] ? "" : fixed(km, 0) + " km";
+}
+
+std::string check_strokes(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const std::string& which = f.texts[0];
+  std::vector<int> lengths;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    if (r->pairs.size() != 2) continue;
+    const GridPoint a = r->pairs[0].grid, b = r->pairs[1].grid;
+    const StepKind kind = step_kind(a, b);
+    if (which == "all" || (which == "axis" && kind == StepKind::axis) || (which == "diagonal" && kind == StepKind::diagonal))
+      lengths.push_back(step_length(a, b));
+  }
+  return matches_bins(lengths, f.bins) ? "" : histogram(lengths);
+}
+
+std::string check_ends_earlier(const BuiltInMap& m, const LayoutShapeFact& f) {
+  int n = 0;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    if (r->ends_on_first_pair() || r->pairs.size() < 3) continue;
+    const GridPoint last = r->pairs.back().grid;
+    n += std::any_of(r->pairs.begin() + 1, r->pairs.end() - 1, [&](const MapPair& p) { return p.grid == last; });
+  }
+  return n == f.numbers[2] ? "" : std::to_string(n);
+}
+
+std::string check_touching(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::map<GridPoint, std::set<std::int32_t>> owners;
+  for (const MapRecord* r : m.outlines)
+    for (const MapPair& p : r->pairs) owners[p.grid].insert(r->start);
+  int n = 0;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1]))
+    n += std::any_of(r->pairs.begin(), r->pairs.end(), [&](const MapPair& p) { return owners[p.grid].size() > 1; });
+  return n == f.numbers[2] ? "" : std::to_string(n);
+}
+
+std::string check_ends_toward(const BuiltInMap& m, const LayoutShapeFact& f) {
+  int north = 0, south = 0, level = 0;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    const int dy = r->pairs.back().grid.y - r->pairs.front().grid.y;
+    (dy > 0 ? north : dy < 0 ? south : level) += 1;
+  }
+  const bool ok = north == f.numbers[2] && south == f.numbers[3] && level == f.numbers[4];
+  return ok ? "" : std::to_string(north) + ", " + std::to_string(south) + ", " + std::to_string(level);
+}
+
+std::string check_apart(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord& a = record_of(m, f.numbers[0]);
+  const std::vector<GridPoint> b = record_of(m, f.numbers[1]).grid_points();
+  int inside = 0;
+  for (const MapPair& p : a.pairs) inside += locate(p.grid, b) == Side::inside;
+  return inside == 0 && !a.pairs.empty() ? "" : std::to_string(inside) + " pairs inside";
+}
+
 // Checks the facts of one kind that the layout marks met, or those it marks
 // unmet; every one must hold, and at least one must be there.
 void expect_facts_hold(const std::string& kind, bool unmet, FactCheck check) {
@@ -424,6 +549,31 @@ void expect_facts_hold(const std::string& kind, bool unmet, FactCheck check) {
 }
 
 }  // namespace
+
+// A fact line of a wrong word, too few fields, a number that is none, or
+// 'unmet' before a kind other than a shape fact is refused with its line
+// number; the one good line is kept, marked unmet.
+TEST(ShapeFactLines, RefuseWrongLinesAndKeepTheGoodOne) {
+  const std::string path = ::testing::TempDir() + "selvarin_shape_fact_lines.txt";
+  {
+    std::ofstream out(path);
+    out << "turns 1 2 sideways 2 0 0 0\n"
+           "unmet record 1 99 5\n"
+           "spurs 1 2 3\n"
+           "centre 1 east 2 direction\n"
+           "step_table 1 2 all\n"
+           "unmet gap 9933 10.6 euclid  # the one good line\n";
+  }
+  const testing::MapLayout layout = testing::read_map_layout(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(layout.errors.size(), 5u);
+  for (std::size_t i = 0; i < layout.errors.size(); ++i)
+    EXPECT_EQ(layout.errors[i].rfind("line " + std::to_string(i + 1) + ": ", 0), 0u) << layout.errors[i];
+  ASSERT_EQ(layout.shape_facts.size(), 1u);
+  EXPECT_TRUE(layout.shape_facts[0].unmet);
+  EXPECT_EQ(layout.shape_facts[0].line, "unmet gap 9933 10.6 euclid");
+  EXPECT_EQ(layout.shape_facts[0].texts, (std::vector<std::string>{"10.6", "euclid"}));
+}
 
 TEST(RecordNumber, CountsTheRecordsFromTheFirst) { expect_facts_hold("record_number", false, check_record_number); }
 // Not met yet: 3913..3976 holds two records, not three, and 3977..5966 eight too many.
@@ -505,5 +655,36 @@ TEST(Box, DISABLED_SpansTheListedGridBox) { expect_facts_hold("box", true, check
 
 // Not met yet: consecutive records lie farther apart or nearer than listed.
 TEST(Successive, DISABLED_LieTheListedDistanceApart) { expect_facts_hold("successive", true, check_successive); }
+
+// Not met yet: record 196 reaches longitude 59.77 and latitude 7.82.
+TEST(DegreeBox, DISABLED_SpansTheListedDegreesIn7999) { expect_facts_hold("degree_box", true, check_degree_box); }
+
+// Not met yet: the named records are traced wider or narrower than listed.
+TEST(GridSize, DISABLED_SpansTheListedGridUnits) { expect_facts_hold("grid_size", true, check_grid_size); }
+
+// Not met yet: the named records of 10001..12000 span other degrees.
+TEST(Spans, DISABLED_SpanTheListedDegrees) { expect_facts_hold("spans", true, check_spans); }
+
+// Not met yet: the named records are larger or smaller on the Moon than listed.
+TEST(SizeKm, DISABLED_MeasuresTheListedKilometres) { expect_facts_hold("size_km", true, check_size_km); }
+
+TEST(Strokes, CountTheTwoPairStrokesByLength) { expect_facts_hold("strokes", false, check_strokes); }
+// Not met yet: the two-pair strokes of 14023..17977 are nearly all one-unit axis steps.
+TEST(Strokes, DISABLED_CountTheDiagonalAndLongStrokesOf14023To17977) {
+  expect_facts_hold("strokes", true, check_strokes);
+}
+
+// Not met yet: 4 records of 14023..15995 end on an earlier pair, not 9.
+TEST(EndsEarlier, DISABLED_EndNineRecordsOnAnEarlierPair) {
+  expect_facts_hold("ends_earlier", true, check_ends_earlier);
+}
+
+// Not met yet: only 14321 and 14369 share grid points with another outline.
+TEST(Touching, DISABLED_SharesPointsInFiveRecords) { expect_facts_hold("touching", true, check_touching); }
+
+// Not met yet: 32 of the last limb-zone polylines end north of their start, not 29.
+TEST(EndsToward, DISABLED_EndsNorthOrSouthAsListed) { expect_facts_hold("ends_toward", true, check_ends_toward); }
+
+TEST(Apart, KeepsTheSmallMareAreasOutsideTheBorder) { expect_facts_hold("apart", false, check_apart); }
 
 }  // namespace selvarin::map_test

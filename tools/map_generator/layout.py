@@ -58,6 +58,15 @@ FACT_FIELDS = {
     "centres": "iittttw",
     "farthest_point": "iiiii",
     "box": "iiiii",
+    "degree_box": "itttt",
+    "grid_size": "iff",
+    "spans": "itt",
+    "size_km": "iiw",
+    "strokes": "iiwb",
+    "ends_earlier": "iii",
+    "touching": "iii",
+    "ends_toward": "iiiii",
+    "apart": "ii",
     "within": "ii",
     "successive": "iitt",
     "coverage": "ii" + "t" * 10,
@@ -69,6 +78,8 @@ FACT_WORDS = {
     "stroke": ("row", "column", "diagonal"),
     "centre": ("direction", "mean", "grid"),
     "centres": ("direction", "mean", "grid"),
+    "size_km": ("largest", "span"),
+    "strokes": ("all", "axis", "diagonal"),
 }
 
 

@@ -285,6 +285,94 @@ def check_box(records, stream, start, x_min, x_max, y_min, y_max):
     return None if got == (x_min, x_max, y_min, y_max) else "x %d..%d, y %d..%d" % got
 
 
+def check_degree_box(records, stream, start, lon_min, lon_max, lat_min, lat_max):
+    r = next(r for r in records if r.start == start)
+    lons, lats = [float(p[0]) for p in r.pairs], [float(p[1]) for p in r.pairs]
+    got = (min(lons), max(lons), min(lats), max(lats))
+    ok = all(same_as_written(v, t) for v, t in zip(got, (lon_min, lon_max, lat_min, lat_max)))
+    return None if ok else "lon %.2f..%.2f, lat %.2f..%.2f" % got
+
+
+def check_grid_size(records, stream, start, width, height):
+    pts = next(r for r in records if r.start == start).points
+    got = (max(p[0] for p in pts) - min(p[0] for p in pts), max(p[1] for p in pts) - min(p[1] for p in pts))
+    ok = width in (None, got[0]) and height in (None, got[1])
+    return None if ok else "%d by %d" % got
+
+
+def check_spans(records, stream, start, lon_span, lat_span):
+    r = next(r for r in records if r.start == start)
+    lons, lats = [float(p[0]) for p in r.pairs], [float(p[1]) for p in r.pairs]
+    got = (max(lons) - min(lons), max(lats) - min(lats))
+    ok = same_as_written(got[0], lon_span) and same_as_written(got[1], lat_span)
+    return None if ok else "%.1f by %.1f" % got
+
+
+def arc_degrees(a, b):
+    """The angle between two map points (longitude, latitude), degrees."""
+    ua, ub = (unit_vector(*a), unit_vector(*b))
+    dot = sum(x * y for x, y in zip(ua, ub))
+    return math.degrees(math.acos(max(-1.0, min(1.0, dot))))
+
+
+def unit_vector(lon, lat):
+    lo, la = math.radians(lon), math.radians(lat)
+    return (math.cos(la) * math.sin(lo), math.sin(la), math.cos(la) * math.cos(lo))
+
+
+MOON_RADIUS_KM = 1737.4
+KM_A_DEGREE = 30.3
+
+
+def size_km(r, how):
+    """largest: the largest distance between two points at 30.3 km to the degree;
+    span: twice the largest angle of a point from the centre (direction), as an
+    arc on the Moon."""
+    pts = [(float(p[0]), float(p[1])) for p in r.pairs]
+    if how == "largest":
+        return max(arc_degrees(a, b) for a in pts for b in pts) * KM_A_DEGREE
+    c = centre_of(r, "direction")
+    return 2 * math.radians(max(arc_degrees(c, p) for p in pts)) * MOON_RADIUS_KM
+
+
+def check_size_km(records, stream, start, km, how):
+    got = size_km(next(r for r in records if r.start == start), how)
+    return None if round(got) == km else f"{got:.0f} km"
+
+
+def check_strokes(records, stream, first, last, which, bins):
+    lengths = [chebyshev(*r.points) for r in in_range(records, first, last) if len(r.pairs) == 2
+               and (which == "all" or step_kind(*r.points) == which)]
+    return None if matches_bins(lengths, bins) else histogram(lengths)
+
+
+def check_ends_earlier(records, stream, first, last, n):
+    got = sum(1 for r in in_range(records, first, last) if not r.closed and r.points[-1] in r.points[1:-1])
+    return None if got == n else f"{got}"
+
+
+def check_touching(records, stream, first, last, n):
+    owners = {}
+    for r in records:
+        if r.kind == 99:
+            for p in set(r.points):
+                owners.setdefault(p, set()).add(r.start)
+    got = sum(1 for r in in_range(records, first, last) if any(len(owners[p]) > 1 for p in r.points))
+    return None if got == n else f"{got}"
+
+
+def check_ends_toward(records, stream, first, last, north, south, level):
+    ys = [r.points[-1][1] - r.points[0][1] for r in in_range(records, first, last)]
+    got = (sum(1 for d in ys if d > 0), sum(1 for d in ys if d < 0), ys.count(0))
+    return None if got == (north, south, level) else "%d, %d, %d" % got
+
+
+def check_apart(records, stream, a, b):
+    by_start = {r.start: r for r in records}
+    inside = [p for p in by_start[a].points if point_in_polygon(p, by_start[b].points)]
+    return None if not inside else f"{len(inside)} pairs inside, e.g. {inside[0]}"
+
+
 def point_in_polygon(p, poly):
     """True inside, False outside, None on the line (the even-odd rule)."""
     inside = False

@@ -152,6 +152,13 @@ const std::vector<ShapeFactFields>& shape_fact_fields() {
       {"touching", "iii", {}},
       {"ends_toward", "iiiii", {}},
       {"apart", "ii", {}},
+      {"closing_on_grid", "iifb", {}},
+      {"crossings", "iiwi", {"closed", "open"}},
+      {"triangles", "iib", {}},
+      {"limb_angles", "iitti", {}},
+      {"limb_pass", "iiwit", {"up", "down"}},
+      {"limb_step", "it", {}},
+      {"traced_along", "iiwii", {"up", "down"}},
       {"successive", "iitt", {}},
       {"coverage", "iitttttttttt", {}},
   };

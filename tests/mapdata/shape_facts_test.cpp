@@ -532,6 +532,114 @@ std::string check_apart(const BuiltInMap& m, const LayoutShapeFact& f) {
   return inside == 0 && !a.pairs.empty() ? "" : std::to_string(inside) + " pairs inside";
 }
 
+std::string check_closing_on_grid(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::vector<int> lengths;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    if (r->ends_on_first_pair() || (f.numbers[2] != kFree && static_cast<int>(r->pairs.size()) != f.numbers[2]))
+      continue;
+    const GridPoint a = r->pairs.back().grid, b = r->pairs.front().grid;
+    const StepKind kind = step_kind(a, b);
+    if (kind == StepKind::axis || kind == StepKind::diagonal) lengths.push_back(step_length(a, b));
+  }
+  return matches_bins(lengths, f.bins) ? "" : histogram(lengths);
+}
+
+// Whether two edges of the record drawn closed cross at a point inside both.
+bool crosses_itself(const MapRecord& r) {
+  const std::vector<GridPoint> points = distinct_points(r);
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 2; j < n; ++j)
+      if (cross_properly(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n])) return true;
+  return false;
+}
+
+std::string check_crossings(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const bool closed = f.texts[0] == "closed";
+  int n = 0;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1]))
+    n += r->ends_on_first_pair() == closed && crosses_itself(*r);
+  return n == f.numbers[2] ? "" : std::to_string(n);
+}
+
+std::string check_triangles(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::vector<int> areas;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1]))
+    if (r->pairs.size() == 3) areas.push_back(static_cast<int>(twice_area(r->grid_points())));
+  return matches_bins(areas, f.bins) ? "" : histogram(areas);
+}
+
+// Degrees from +y (lunar north) toward +x of the direction of (x, y) from the centre.
+double limb_angle(double x, double y) {
+  const double a = std::atan2(x, y) * 180 / kPi;
+  return a < 0 ? a + 360 : a;
+}
+
+double record_limb_angle(const MapRecord& r) {
+  const auto [x, y] = mean_grid_point(r);
+  return limb_angle(x, y);
+}
+
+// The signed change from angle a to angle b, degrees in -180..180.
+double turn_between(double a, double b) {
+  const double d = std::fmod(b - a + 180.0, 360.0);
+  return (d < 0 ? d + 360 : d) - 180;
+}
+
+std::string check_limb_angles(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const std::string &from = f.texts[0], &to = f.texts[1];
+  const bool through_zero = read_double(from) > read_double(to);
+  int n = 0;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    const double a = record_limb_angle(*r);
+    n += through_zero ? within_written(a, from, "-") || within_written(a, "-", to) : within_written(a, from, to);
+  }
+  return n == f.numbers[2] ? "" : std::to_string(n);
+}
+
+std::string check_limb_pass(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const bool up = f.texts[0] == "up";
+  int backs = 0;
+  double total = 0;
+  std::optional<double> before;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    const double a = record_limb_angle(*r);
+    if (before) {
+      const double d = turn_between(*before, a);
+      backs += up ? d < 0 : d > 0;
+      total += d;
+    }
+    before = a;
+  }
+  const bool ok = backs == f.numbers[2] && (f.texts[1] == "-" || same_as_written(total, f.texts[1]));
+  return ok ? "" : std::to_string(backs) + " back, " + fixed(total, 1) + " in all";
+}
+
+std::string check_limb_step(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const MapRecord* before = nullptr;
+  for (const MapRecord& r : m.records) {
+    if (r.start == f.numbers[0]) {
+      if (!before) return "no record before it";
+      const double d = turn_between(record_limb_angle(*before), record_limb_angle(r));
+      return same_as_written(d, f.texts[0]) ? "" : fixed(d, 1);
+    }
+    if ((r.kind == 99 || r.kind == 11) && !r.pairs.empty()) before = &r;
+  }
+  return "no record starts there";
+}
+
+std::string check_traced_along(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const bool up = f.texts[0] == "up";
+  int along = 0, open = 0;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    if (r->ends_on_first_pair()) continue;
+    ++open;
+    const GridPoint a = r->pairs.front().grid, b = r->pairs.back().grid;
+    along += (turn_between(limb_angle(a.x, a.y), limb_angle(b.x, b.y)) > 0) == up;
+  }
+  return along == f.numbers[2] && open == f.numbers[3] ? "" : std::to_string(along) + " of " + std::to_string(open);
+}
+
 // Checks the facts of one kind that the layout marks met, or those it marks
 // unmet; every one must hold, and at least one must be there.
 void expect_facts_hold(const std::string& kind, bool unmet, FactCheck check) {
@@ -686,5 +794,36 @@ TEST(Touching, DISABLED_SharesPointsInFiveRecords) { expect_facts_hold("touching
 TEST(EndsToward, DISABLED_EndsNorthOrSouthAsListed) { expect_facts_hold("ends_toward", true, check_ends_toward); }
 
 TEST(Apart, KeepsTheSmallMareAreasOutsideTheBorder) { expect_facts_hold("apart", false, check_apart); }
+
+// Not met yet: most open records of 12003..15995 close along a grid direction.
+TEST(ClosingOnGrid, DISABLED_ClosesAlongTheGridAsListed) {
+  expect_facts_hold("closing_on_grid", true, check_closing_on_grid);
+}
+
+TEST(Crossings, CrossThemselvesAsListed) { expect_facts_hold("crossings", false, check_crossings); }
+// Not met yet: 3 open records of 12003..13999 cross themselves once closed, not 18.
+TEST(Crossings, DISABLED_CrossEighteenOpenRecordsOf12003To13999) {
+  expect_facts_hold("crossings", true, check_crossings);
+}
+
+// Not met yet: 15 three-pair triangles of 18001..19417 have the half unit of area, not 14.
+TEST(Triangles, DISABLED_EncloseTheListedAreas) { expect_facts_hold("triangles", true, check_triangles); }
+
+TEST(LimbAngles, StandWhereListed) { expect_facts_hold("limb_angles", false, check_limb_angles); }
+// Not met yet: eight records of the limb zone lie at limb angles 30 to 61, and 22729 at 54.4.
+TEST(LimbAngles, DISABLED_LeaveTheSector30To61NearlyEmpty) {
+  expect_facts_hold("limb_angles", true, check_limb_angles);
+}
+
+// Not met yet: the passes step back at other records than listed.
+TEST(LimbPass, DISABLED_StepsBackAsListed) { expect_facts_hold("limb_pass", true, check_limb_pass); }
+
+// Not met yet: no record starts at 20121 or 20273, and the other steps differ.
+TEST(LimbStep, DISABLED_StepsBackAtTheNamedRecords) { expect_facts_hold("limb_step", true, check_limb_step); }
+
+// Not met yet: nearly every open record is traced the way its pass goes.
+TEST(TracedAlong, DISABLED_RunsSomeOpenRecordsAgainstThePass) {
+  expect_facts_hold("traced_along", true, check_traced_along);
+}
 
 }  // namespace selvarin::map_test

@@ -67,6 +67,13 @@ FACT_FIELDS = {
     "touching": "iii",
     "ends_toward": "iiiii",
     "apart": "ii",
+    "closing_on_grid": "iifb",
+    "crossings": "iiwi",
+    "triangles": "iib",
+    "limb_angles": "iitti",
+    "limb_pass": "iiwit",
+    "limb_step": "it",
+    "traced_along": "iiwii",
     "within": "ii",
     "successive": "iitt",
     "coverage": "ii" + "t" * 10,
@@ -80,6 +87,9 @@ FACT_WORDS = {
     "centres": ("direction", "mean", "grid"),
     "size_km": ("largest", "span"),
     "strokes": ("all", "axis", "diagonal"),
+    "crossings": ("closed", "open"),
+    "limb_pass": ("up", "down"),
+    "traced_along": ("up", "down"),
 }
 
 

@@ -373,6 +373,87 @@ def check_apart(records, stream, a, b):
     return None if not inside else f"{len(inside)} pairs inside, e.g. {inside[0]}"
 
 
+def check_closing_on_grid(records, stream, first, last, pairs, bins):
+    """Open records (of PAIRS pairs, None any) whose closing line runs along a grid direction."""
+    lengths = [chebyshev(r.points[-1], r.points[0]) for r in in_range(records, first, last)
+               if not r.closed and pairs in (None, len(r.pairs))
+               and step_kind(r.points[-1], r.points[0]) in ("axis", "diagonal")]
+    return None if matches_bins(lengths, bins) else histogram(lengths)
+
+
+def orient(a, b, c):
+    v = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+    return (v > 0) - (v < 0)
+
+
+def crosses_itself(r):
+    """Whether two edges of the record drawn closed cross at a point inside both."""
+    pts = r.distinct_points()
+    edges = list(zip(pts, pts[1:] + pts[:1]))
+    for i, (a, b) in enumerate(edges):
+        for c, d in edges[i + 2:]:
+            if orient(a, b, c) * orient(a, b, d) < 0 and orient(c, d, a) * orient(c, d, b) < 0:
+                return True
+    return False
+
+
+def check_crossings(records, stream, first, last, which, n):
+    got = sum(1 for r in in_range(records, first, last) if r.closed == (which == "closed") and crosses_itself(r))
+    return None if got == n else f"{got}"
+
+
+def check_triangles(records, stream, first, last, bins):
+    """Three-pair records by twice the area of their triangle, grid units squared."""
+    areas = [abs(twice_signed_area(r.points)) for r in in_range(records, first, last) if len(r.pairs) == 3]
+    return None if matches_bins(areas, bins) else histogram(areas)
+
+
+def limb_angle(p):
+    """Degrees from +y (lunar north) toward +x of the direction of p from the centre."""
+    return math.degrees(math.atan2(p[0], p[1])) % 360.0
+
+
+def record_limb_angle(r):
+    return limb_angle(mean_grid_point(r))
+
+
+def turn_between(a, b):
+    """The signed change from angle a to angle b, degrees in -180..180."""
+    return (b - a + 180.0) % 360.0 - 180.0
+
+
+def check_limb_angles(records, stream, first, last, lo, hi, n):
+    def inside(a):
+        if float(lo) <= float(hi):
+            return within_written(a, lo, hi)
+        return within_written(a, lo, None) or within_written(a, None, hi)
+    got = sum(1 for r in in_range(records, first, last) if inside(record_limb_angle(r)))
+    return None if got == n else f"{got}"
+
+
+def check_limb_pass(records, stream, first, last, way, backs, total):
+    angles = [record_limb_angle(r) for r in in_range(records, first, last)]
+    steps = [turn_between(a, b) for a, b in zip(angles, angles[1:])]
+    got_backs = sum(1 for d in steps if (d < 0 if way == "up" else d > 0))
+    ok = got_backs == backs and (total is None or same_as_written(sum(steps), total))
+    return None if ok else f"{got_backs} back, {sum(steps):.1f} in all"
+
+
+def check_limb_step(records, stream, start, change):
+    i = next((i for i, r in enumerate(records) if r.start == start), None)
+    if not i:
+        return "no record starts there"
+    got = turn_between(record_limb_angle(records[i - 1]), record_limb_angle(records[i]))
+    return None if same_as_written(got, change) else f"{got:.1f}"
+
+
+def check_traced_along(records, stream, first, last, way, n, of):
+    chosen = [r for r in in_range(records, first, last) if not r.closed]
+    along = sum(1 for r in chosen
+                if (turn_between(limb_angle(r.points[0]), limb_angle(r.points[-1])) > 0) == (way == "up"))
+    return None if (along, len(chosen)) == (n, of) else f"{along} of {len(chosen)}"
+
+
 def point_in_polygon(p, poly):
     """True inside, False outside, None on the line (the even-odd rule)."""
     inside = False

@@ -127,6 +127,7 @@ const std::vector<ShapeFactFields>& shape_fact_fields() {
       {"record_number", "ii", {}},
       {"whole_at", "ii", {}},
       {"pair_range", "iiii", {}},
+      {"ring_range", "iiii", {}},
       {"pair_stats", "iitt", {}},
       {"step_table", "iiwb", {"all", "axis", "diagonal"}},
       {"straight", "iiii", {}},

@@ -215,7 +215,7 @@ struct LayoutMinDepth {
   std::string lon, lat, depth;
 };
 
-// One shape or order fact (record_number, whole_at, pair_range, pair_stats,
+// One shape or order fact (record_number, whole_at, pair_range, ring_range, pair_stats,
 // step_table, straight, spurs, revisits, repeat, turns, closing_gaps, gap,
 // stroke, bends, centre, centres, farthest_point, within, box, successive,
 // degree_box, grid_size, spans, size_km, strokes, ends_earlier, touching,

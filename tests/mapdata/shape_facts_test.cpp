@@ -208,6 +208,15 @@ std::string check_pair_range(const BuiltInMap& m, const LayoutShapeFact& f) {
   return *lo == f.numbers[2] && *hi == f.numbers[3] ? "" : std::to_string(*lo) + " to " + std::to_string(*hi);
 }
 
+std::string check_ring_range(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::vector<int> counts;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1]))
+    if (r->ends_on_first_pair()) counts.push_back(static_cast<int>(r->pairs.size()));
+  if (counts.empty()) return "no records";
+  const auto [lo, hi] = std::minmax_element(counts.begin(), counts.end());
+  return *lo == f.numbers[2] && *hi == f.numbers[3] ? "" : std::to_string(*lo) + " to " + std::to_string(*hi);
+}
+
 double median_of(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
@@ -697,6 +706,9 @@ TEST(WholeAt, DISABLED_HoldsTheZerosAndThe30TheZeroListsLeftOut) {
 TEST(PairRange, ReachesBothEnds) { expect_facts_hold("pair_range", false, check_pair_range); }
 // Not met yet: records 13 to 195 hold 3 to 35 pairs, none of 2.
 TEST(PairRange, DISABLED_ReachesTwoAnd84InTheFirstPositions) { expect_facts_hold("pair_range", true, check_pair_range); }
+
+// Not met yet: the rings at 14863 and 15077 hold 4 pairs; the layout leaves their counts free.
+TEST(RingRange, DISABLED_HoldsFiveTo22PairsIn14023To15995) { expect_facts_hold("ring_range", true, check_ring_range); }
 
 TEST(PairStats, HoldTheMedianAndMean) { expect_facts_hold("pair_stats", false, check_pair_stats); }
 // Not met yet: the three parts of 16019..17977 have other means.

@@ -43,6 +43,7 @@ FACT_FIELDS = {
     "record_number": "ii",
     "whole_at": "ii",
     "pair_range": "iiii",
+    "ring_range": "iiii",
     "pair_stats": "iitt",
     "step_table": "iiwb",
     "straight": "iiii",

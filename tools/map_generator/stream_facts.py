@@ -167,6 +167,11 @@ def check_pair_range(records, stream, first, last, lo, hi):
     return None if (min(counts), max(counts)) == (lo, hi) else f"{min(counts)} to {max(counts)}"
 
 
+def check_ring_range(records, stream, first, last, lo, hi):
+    counts = [len(r.pairs) for r in in_range(records, first, last) if r.closed]
+    return None if (min(counts), max(counts)) == (lo, hi) else f"{min(counts)} to {max(counts)}"
+
+
 def check_pair_stats(records, stream, first, last, med, mean):
     counts = [len(r.pairs) for r in in_range(records, first, last)]
     got_med, got_mean = median(counts), sum(counts) / len(counts)

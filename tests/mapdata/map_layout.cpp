@@ -161,6 +161,9 @@ const std::vector<ShapeFactFields>& shape_fact_fields() {
       {"limb_step", "it", {}},
       {"traced_along", "iiwii", {"up", "down"}},
       {"successive", "iitt", {}},
+      {"jumps", "iitft", {}},
+      {"median_centre", "iittw", {"direction", "mean", "grid"}},
+      {"passes", "iiii", {}},
       {"coverage", "iitttttttttt", {}},
   };
   return fields;

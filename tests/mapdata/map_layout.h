@@ -220,7 +220,7 @@ struct LayoutMinDepth {
 // stroke, bends, centre, centres, farthest_point, within, box, successive,
 // degree_box, grid_size, spans, size_km, strokes, ends_earlier, touching,
 // ends_toward, apart, closing_on_grid, crossings, triangles, limb_angles,
-// limb_pass, limb_step, traced_along, coverage): its fields in the order the file's header gives them, sorted by
+// limb_pass, limb_step, traced_along, jumps, median_centre, passes, coverage): its fields in the order the file's header gives them, sorted by
 // type. 'unmet' before the kind marks a fact the map does not meet yet.
 struct LayoutShapeFact {
   std::string kind;

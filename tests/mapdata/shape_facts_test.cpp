@@ -402,14 +402,20 @@ std::string check_box(const BuiltInMap& m, const LayoutShapeFact& f) {
                        std::to_string(y_max);
 }
 
-std::string check_successive(const BuiltInMap& m, const LayoutShapeFact& f) {
+// The distances between the mean grid points of consecutive records starting in first..last.
+std::vector<double> successive_distances(const BuiltInMap& m, std::int32_t first, std::int32_t last) {
   std::vector<double> distances;
   std::optional<std::pair<double, double>> before;
-  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+  for (const MapRecord* r : shaped_in(m, first, last)) {
     const auto c = mean_grid_point(*r);
     if (before) distances.push_back(std::hypot(c.first - before->first, c.second - before->second));
     before = c;
   }
+  return distances;
+}
+
+std::string check_successive(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const std::vector<double> distances = successive_distances(m, f.numbers[0], f.numbers[1]);
   if (distances.empty()) return "fewer than two records";
   const double mean = std::accumulate(distances.begin(), distances.end(), 0.0) / distances.size();
   const double median = median_of(distances);
@@ -649,6 +655,41 @@ std::string check_traced_along(const BuiltInMap& m, const LayoutShapeFact& f) {
   return along == f.numbers[2] && open == f.numbers[3] ? "" : std::to_string(along) + " of " + std::to_string(open);
 }
 
+std::string check_jumps(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const std::vector<double> distances = successive_distances(m, f.numbers[0], f.numbers[1]);
+  if (distances.empty()) return "fewer than two records";
+  const std::string& least = f.texts[0];
+  const auto is_jump = [&](double d) { return least == "-" || within_written(d, least, "-"); };
+  const int jumps = static_cast<int>(std::count_if(distances.begin(), distances.end(), is_jump));
+  const double largest = *std::max_element(distances.begin(), distances.end());
+  const bool ok = (f.numbers[2] == kFree || jumps == f.numbers[2]) && (f.texts[1] == "-" || same_as_written(largest, f.texts[1]));
+  return ok ? "" : std::to_string(jumps) + " jumps, the largest " + fixed(largest, 1);
+}
+
+std::string check_median_centre(const BuiltInMap& m, const LayoutShapeFact& f) {
+  std::vector<double> lons, lats;
+  for (const MapRecord* r : shaped_in(m, f.numbers[0], f.numbers[1])) {
+    const Degrees c = centre_of(*r, f.texts[2]);
+    lons.push_back(c.lon);
+    lats.push_back(c.lat);
+  }
+  if (lons.empty()) return "no records";
+  const double lon = median_of(lons), lat = median_of(lats);
+  const bool ok = (f.texts[0] == "-" || same_as_written(lon, f.texts[0])) && (f.texts[1] == "-" || same_as_written(lat, f.texts[1]));
+  if (ok) return "";
+  std::string out = "(";
+  out += fixed(lon, 1);
+  out += ", ";
+  out += fixed(lat, 1);
+  return out += ")";
+}
+
+std::string check_passes(const BuiltInMap& m, const LayoutShapeFact& f) {
+  const std::vector<GridPoint> points = distinct_points(record_of(m, f.numbers[0]));
+  const int n = static_cast<int>(std::count(points.begin(), points.end(), GridPoint{f.numbers[1], f.numbers[2]}));
+  return n == f.numbers[3] ? "" : std::to_string(n) + " times";
+}
+
 // Checks the facts of one kind that the layout marks met, or those it marks
 // unmet; every one must hold, and at least one must be there.
 void expect_facts_hold(const std::string& kind, bool unmet, FactCheck check) {
@@ -837,5 +878,17 @@ TEST(LimbStep, DISABLED_StepsBackAtTheNamedRecords) { expect_facts_hold("limb_st
 TEST(TracedAlong, DISABLED_RunsSomeOpenRecordsAgainstThePass) {
   expect_facts_hold("traced_along", true, check_traced_along);
 }
+
+TEST(Jumps, JumpAfterTheNamedRecords) { expect_facts_hold("jumps", false, check_jumps); }
+// Not met yet: the longest jumps are 167.8 and 145.2 units, and 13501 is not followed by one.
+TEST(Jumps, DISABLED_JumpNoFartherThanListed) { expect_facts_hold("jumps", true, check_jumps); }
+
+// Not met yet: the halves of 10009..11975 have their median centres at latitudes 11.6 and -23.7.
+TEST(MedianCentre, DISABLED_MovesSouthOverTheRange) {
+  expect_facts_hold("median_centre", true, check_median_centre);
+}
+
+// Not met yet: 22239 passes (106, -50) once.
+TEST(Passes, DISABLED_PassesTheNamedPointTwice) { expect_facts_hold("passes", true, check_passes); }
 
 }  // namespace selvarin::map_test

@@ -77,6 +77,9 @@ FACT_FIELDS = {
     "traced_along": "iiwii",
     "within": "ii",
     "successive": "iitt",
+    "jumps": "iitft",
+    "median_centre": "iittw",
+    "passes": "iiii",
     "coverage": "ii" + "t" * 10,
 }
 FACT_WORDS = {
@@ -87,6 +90,7 @@ FACT_WORDS = {
     "centre": ("direction", "mean", "grid"),
     "centres": ("direction", "mean", "grid"),
     "size_km": ("largest", "span"),
+    "median_centre": ("direction", "mean", "grid"),
     "strokes": ("all", "axis", "diagonal"),
     "crossings": ("closed", "open"),
     "limb_pass": ("up", "down"),

@@ -485,6 +485,27 @@ def check_successive(records, stream, first, last, mean, med):
     return None if ok else f"mean {got_mean:.1f}, median {got_med:.1f}"
 
 
+def check_jumps(records, stream, first, last, least, n, largest):
+    """N distances between consecutive mean grid points of least or more, the largest as written."""
+    cs = [mean_grid_point(r) for r in in_range(records, first, last)]
+    d = [math.hypot(a[0] - b[0], a[1] - b[1]) for a, b in zip(cs, cs[1:])]
+    got = sum(1 for v in d if least is None or within_written(v, least, None))
+    ok = (n is None or got == n) and (largest is None or same_as_written(max(d), largest))
+    return None if ok else f"{got} jumps, the largest {max(d):.1f}"
+
+
+def check_median_centre(records, stream, first, last, lon, lat, how):
+    cs = [centre_of(r, how) for r in in_range(records, first, last)]
+    got = (median(c[0] for c in cs), median(c[1] for c in cs))
+    ok = (lon is None or same_as_written(got[0], lon)) and (lat is None or same_as_written(got[1], lat))
+    return None if ok else "(%.1f, %.1f)" % got
+
+
+def check_passes(records, stream, start, x, y, n):
+    got = next(r for r in records if r.start == start).distinct_points().count((x, y))
+    return None if got == n else f"{got} times"
+
+
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
 
 

@@ -159,7 +159,7 @@ def check_record_number(records, stream, start, n):
 
 def check_whole_at(records, stream, pos, value):
     text = stream.get(pos, "")
-    return None if whole_number(text) and int(text) == value else f"holds {text}"
+    return None if text and whole_number(text) and int(text) == value else f"holds {text or 'nothing'}"
 
 
 def check_pair_range(records, stream, first, last, lo, hi):
@@ -546,7 +546,13 @@ def check_layout(L, stream):
         if f.kind == "coverage":
             continue
         pool = records if f.kind == "record_number" else shaped
-        out.append((f, CHECKS[f.kind](pool, stream, *f.fields)))
+        try:
+            got = CHECKS[f.kind](pool, stream, *f.fields)
+        except StopIteration:  # a named record that does not start where the fact says
+            got = "no record starts there"
+        except (ValueError, ZeroDivisionError):  # a range that holds no record to measure
+            got = "no records to measure there"
+        out.append((f, got))
     return out
 
 

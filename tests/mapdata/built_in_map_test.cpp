@@ -305,9 +305,13 @@ TEST(BuiltInMap, WholeNumbersStandOnlyWhereListed) {
     }
   }
   std::vector<std::string> failures;
+  // A 'value' line of a whole number, or a whole_at line, lists the position.
+  std::set<std::int32_t> whole_at;
+  for (const testing::LayoutShapeFact& f : m.layout.shape_facts)
+    if (f.kind == "whole_at") whole_at.insert(f.numbers[0]);
   const auto listed_whole = [&](std::int32_t position) {
     const auto it = m.layout.values.find(position);
-    return it != m.layout.values.end() && is_whole(read_double(it->second));
+    return (it != m.layout.values.end() && is_whole(read_double(it->second))) || whole_at.count(position) > 0;
   };
   for (const testing::LayoutRange& w : m.layout.whole_listed) {
     for (const auto& [position, value] : coordinates_in(m, w.first, w.last, true, true))

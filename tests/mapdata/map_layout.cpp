@@ -1,5 +1,6 @@
 #include "mapdata/map_layout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,15 @@ class Tokens {
     return t;
   }
   bool at_end() const { return next_ >= tokens_.size(); }
+  // The fields from the first, joined by single spaces ("unmet" and the kind not among them
+  // when read after them).
+  std::string joined() const {
+    std::string out;
+    for (std::size_t i = first_field_; i < tokens_.size(); ++i) out += (out.empty() ? "" : " ") + tokens_[i];
+    return out;
+  }
+  // Marks the fields read so far as read before the ones joined() gives.
+  void mark_first_field() { first_field_ = next_; }
   void expect_end() {
     if (!at_end()) fail("extra fields from '" + tokens_[next_] + "'");
   }
@@ -52,6 +62,7 @@ class Tokens {
   }
   std::vector<std::string> tokens_;
   std::size_t next_ = 0;
+  std::size_t first_field_ = 0;
   std::string error_;
 };
 
@@ -104,8 +115,111 @@ bool read_count_bin(const std::string& text, LayoutCountBin& bin) {
   return whole(pairs.substr(0, dash), bin.low) && whole(pairs.substr(dash + 1), bin.high);
 }
 
+// The fields of each shape or order fact: i a whole number, f a whole number
+// or '-', t a decimal kept as written or '-', w a word, b D:N bins to the end.
+struct ShapeFactFields {
+  const char* kind;
+  const char* types;
+  std::vector<std::string> words;  // the words a 'w' field may be
+};
+const std::vector<ShapeFactFields>& shape_fact_fields() {
+  static const std::vector<ShapeFactFields> fields{
+      {"record_number", "ii", {}},
+      {"whole_at", "ii", {}},
+      {"pair_range", "iiii", {}},
+      {"ring_range", "iiii", {}},
+      {"pair_stats", "iitt", {}},
+      {"step_table", "iiwb", {"all", "axis", "diagonal"}},
+      {"straight", "iiii", {}},
+      {"spurs", "iiif", {}},
+      {"revisits", "iiff", {}},
+      {"repeat", "iii", {}},
+      {"turns", "iiwiiii", {"closed", "open", "all", "either"}},
+      {"closing_gaps", "iiib", {}},
+      {"gap", "itw", {"grid", "euclid"}},
+      {"stroke", "iiw", {"row", "column", "diagonal"}},
+      {"bends", "iib", {}},
+      {"centre", "ittw", {"direction", "mean", "grid"}},
+      {"centres", "iittttw", {"direction", "mean", "grid"}},
+      {"farthest_point", "iiiii", {}},
+      {"within", "ii", {}},
+      {"box", "iiiii", {}},
+      {"degree_box", "itttt", {}},
+      {"grid_size", "iff", {}},
+      {"spans", "itt", {}},
+      {"size_km", "iiw", {"largest", "span"}},
+      {"strokes", "iiwb", {"all", "axis", "diagonal"}},
+      {"ends_earlier", "iii", {}},
+      {"touching", "iii", {}},
+      {"ends_toward", "iiiii", {}},
+      {"apart", "ii", {}},
+      {"closing_on_grid", "iifb", {}},
+      {"crossings", "iiwi", {"closed", "open"}},
+      {"triangles", "iib", {}},
+      {"limb_angles", "iitti", {}},
+      {"limb_pass", "iiwit", {"up", "down"}},
+      {"limb_step", "it", {}},
+      {"traced_along", "iiwii", {"up", "down"}},
+      {"successive", "iitt", {}},
+      {"jumps", "iitft", {}},
+      {"median_centre", "iittw", {"direction", "mean", "grid"}},
+      {"passes", "iiii", {}},
+      {"coverage", "iitttttttttt", {}},
+  };
+  return fields;
+}
+
+const ShapeFactFields* shape_fact_fields_of(const std::string& kind) {
+  for (const ShapeFactFields& f : shape_fact_fields())
+    if (kind == f.kind) return &f;
+  return nullptr;
+}
+
+// Reads a shape or order fact by its fields; returns the error, empty when none.
+std::string read_shape_fact(const ShapeFactFields& fields, bool unmet, Tokens& t, MapLayout& layout) {
+  LayoutShapeFact f;
+  f.kind = fields.kind;
+  f.unmet = unmet;
+  for (const char* type = fields.types; *type; ++type) {
+    if (*type == 'i' || *type == 'f') {
+      f.numbers.push_back(t.number(*type == 'f'));
+    } else if (*type == 't') {
+      f.texts.push_back(t.decimal(true));
+    } else if (*type == 'w') {
+      const std::string word = t.text();
+      if (std::find(fields.words.begin(), fields.words.end(), word) == fields.words.end())
+        return "not a word it takes: '" + word + "'";
+      f.texts.push_back(word);
+    } else {
+      while (!t.at_end()) {
+        const std::string text = t.text();
+        LayoutCountBin bin{};
+        const std::size_t colon = text.find(':');
+        const bool free_count = colon != std::string::npos && text.substr(colon + 1) == "-";
+        if (!read_count_bin(free_count ? text.substr(0, colon) + ":0" : text, bin))
+          return "not a count: '" + text + "'";
+        if (free_count) bin.records = kFree;
+        f.bins.push_back(bin);
+      }
+      if (f.bins.empty()) return "no counts";
+    }
+  }
+  t.expect_end();
+  if (!t.error().empty()) return t.error();
+  f.line = (unmet ? "unmet " : "") + f.kind + " " + t.joined();
+  layout.shape_facts.push_back(std::move(f));
+  return "";
+}
+
 // Reads one directive into layout; returns the error, empty when none.
 std::string read_directive(const std::string& name, Tokens& t, MapLayout& layout) {
+  if (name == "unmet") {
+    const std::string kind = t.text();
+    t.mark_first_field();
+    const ShapeFactFields* fields = shape_fact_fields_of(kind);
+    return fields ? read_shape_fact(*fields, true, t, layout) : "not a shape or order fact: '" + kind + "'";
+  }
+  if (const ShapeFactFields* fields = shape_fact_fields_of(name)) return read_shape_fact(*fields, false, t, layout);
   if (name == "record") {
     LayoutRecord r{};
     r.start = t.number();

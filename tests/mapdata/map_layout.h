@@ -215,6 +215,22 @@ struct LayoutMinDepth {
   std::string lon, lat, depth;
 };
 
+// One shape or order fact (record_number, whole_at, pair_range, ring_range, pair_stats,
+// step_table, straight, spurs, revisits, repeat, turns, closing_gaps, gap,
+// stroke, bends, centre, centres, farthest_point, within, box, successive,
+// degree_box, grid_size, spans, size_km, strokes, ends_earlier, touching,
+// ends_toward, apart, closing_on_grid, crossings, triangles, limb_angles,
+// limb_pass, limb_step, traced_along, jumps, median_centre, passes, coverage): its fields in the order the file's header gives them, sorted by
+// type. 'unmet' before the kind marks a fact the map does not meet yet.
+struct LayoutShapeFact {
+  std::string kind;
+  std::vector<int> numbers;          // whole-number fields; '-' reads as kFree
+  std::vector<std::string> texts;    // decimals as written ('-' where open) and words
+  std::vector<LayoutCountBin> bins;  // the D:N bins; N is kFree where '-'
+  bool unmet = false;
+  std::string line;                  // the directive as written, for messages
+};
+
 struct MapLayout {
   std::vector<LayoutRecord> records;
   std::vector<LayoutStretch> stretches;
@@ -270,6 +286,7 @@ struct MapLayout {
   std::vector<LayoutBeyond> beyond;
   std::vector<LayoutHemispheres> hemispheres;
   std::vector<LayoutMinDepth> min_depth;
+  std::vector<LayoutShapeFact> shape_facts;  // in file order
 
   // One message per line that could not be read ("line 12: ..."), empty when
   // the whole file was read.

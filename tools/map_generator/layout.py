@@ -31,6 +31,115 @@ def within_reach(reach, p):
             and x0 <= p[0] <= x1 and y0 <= p[1] <= y1)
 
 
+def decimals_of(text):
+    """How many decimals a number is written with: 2 for '117.25', 0 for '116'."""
+    return len(text.split(".")[1]) if "." in text else 0
+
+
+# The shape and order facts, checked by stream_facts.py and not read by the builder.
+# Field types: i a whole number, f a whole number or '-', t a number kept as written
+# or '-' (None), w a word of the listed ones, b the rest of the line as D:N bins.
+FACT_FIELDS = {
+    "record_number": "ii",
+    "whole_at": "ii",
+    "pair_range": "iiii",
+    "ring_range": "iiii",
+    "pair_stats": "iitt",
+    "step_table": "iiwb",
+    "straight": "iiii",
+    "spurs": "iiif",
+    "revisits": "iiff",
+    "repeat": "iii",
+    "turns": "iiwiiii",
+    "closing_gaps": "iiib",
+    "gap": "itw",
+    "stroke": "iiw",
+    "bends": "iib",
+    "centre": "ittw",
+    "centres": "iittttw",
+    "farthest_point": "iiiii",
+    "box": "iiiii",
+    "degree_box": "itttt",
+    "grid_size": "iff",
+    "spans": "itt",
+    "size_km": "iiw",
+    "strokes": "iiwb",
+    "ends_earlier": "iii",
+    "touching": "iii",
+    "ends_toward": "iiiii",
+    "apart": "ii",
+    "closing_on_grid": "iifb",
+    "crossings": "iiwi",
+    "triangles": "iib",
+    "limb_angles": "iitti",
+    "limb_pass": "iiwit",
+    "limb_step": "it",
+    "traced_along": "iiwii",
+    "within": "ii",
+    "successive": "iitt",
+    "jumps": "iitft",
+    "median_centre": "iittw",
+    "passes": "iiii",
+    "coverage": "ii" + "t" * 10,
+}
+FACT_WORDS = {
+    "step_table": ("all", "axis", "diagonal"),
+    "turns": ("closed", "open", "all", "either"),
+    "gap": ("grid", "euclid"),
+    "stroke": ("row", "column", "diagonal"),
+    "centre": ("direction", "mean", "grid"),
+    "centres": ("direction", "mean", "grid"),
+    "size_km": ("largest", "span"),
+    "median_centre": ("direction", "mean", "grid"),
+    "strokes": ("all", "axis", "diagonal"),
+    "crossings": ("closed", "open"),
+    "limb_pass": ("up", "down"),
+    "traced_along": ("up", "down"),
+}
+
+
+def parse_bins(tokens):
+    """'1-2:29' -> ((1, 2), 29); '3:16' -> ((3, 3), 16); a count '-' is free (None)."""
+    out = []
+    for t in tokens:
+        k, n = t.split(":")
+        lo, _, hi = k.partition("-")
+        out.append(((int(lo), int(hi or lo)), None if n == "-" else int(n)))
+    return out
+
+
+class Fact:
+    """One shape or order fact: its kind, fields, the line as written and
+    whether the layout marks it as not met yet ('unmet' before the kind)."""
+
+    def __init__(self, kind, fields, text, unmet):
+        self.kind, self.fields, self.text, self.unmet = kind, fields, text, unmet
+
+
+def parse_fact(kind, tokens, unmet):
+    """A Fact from the tokens after the kind, by FACT_FIELDS."""
+    types, fields = FACT_FIELDS[kind], []
+    if len(tokens) < len(types) or (len(tokens) > len(types) and not types.endswith("b")):
+        bad(kind)
+    for i, t in enumerate(types):
+        v = tokens[i]
+        if t == "i":
+            fields.append(int(v))
+        elif t == "f":
+            fields.append(None if v == "-" else int(v))
+        elif t == "t":
+            if v != "-":
+                float(v)  # must read as a number; kept as written
+            fields.append(None if v == "-" else v)
+        elif t == "w":
+            if v not in FACT_WORDS[kind]:
+                raise ValueError(f"{kind}: '{v}' is none of {FACT_WORDS[kind]}")
+            fields.append(v)
+        else:
+            fields.append(parse_bins(tokens[i:]))
+    return Fact(kind, tuple(fields), " ".join(["unmet"] * unmet + [kind] + tokens), unmet)
+
+
 class Layout:
     def __init__(self, path=LAYOUT_PATH):
         self.records = {}          # start -> (kind, count or None, closed True/False/None)
@@ -88,11 +197,20 @@ class Layout:
         self.beyond = []           # (first, last, distance, n)
         self.hemispheres = []      # (first, last, north, south, north at positive longitude)
         self.min_depth = []        # (first, last, lon, lat, depth)
+        self.facts = []            # the shape and order facts (Fact), in file order
         for raw in open(path, encoding="utf-8"):
             line = raw.split("#", 1)[0].split()
             if not line:
                 continue
             d, a = line[0], line[1:]
+            unmet = d == "unmet"
+            if unmet:
+                d, a = a[0], a[1:]
+                if d not in FACT_FIELDS:
+                    raise ValueError("unmet before " + d)
+            if d in FACT_FIELDS:
+                self.facts.append(parse_fact(d, a, unmet))
+                continue
             num = lambda t: None if t == "-" else int(t)
             deg = lambda t: (t, float(t))
             free_deg = lambda t: None if t == "-" else deg(t)
@@ -251,3 +369,10 @@ class Layout:
                 self.pending.append((int(a[0]), int(a[1])))
             else:
                 raise ValueError("unknown directive " + d)
+
+    def facts_of(self, kind):
+        return [f for f in self.facts if f.kind == kind]
+
+    def whole_at(self):
+        """position -> the whole number the layout puts there, by whole_at."""
+        return {f.fields[0]: f.fields[1] for f in self.facts_of("whole_at")}

@@ -4,6 +4,7 @@ from collections import Counter
 import build_mare
 import fill_check
 import grid
+import stream_facts
 import verify
 
 
@@ -69,8 +70,15 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
               " and points the layout names; every other value is correctly rounded.", ""]
     fills, unmet_fills = fill_check.section(B.albedo)
     unmet = verify.verify(B, stream) + list(unmet_runs) + unmet_fills
+    shape_unmet = verify.shape_facts_not_met(L, stream)
     lines += ["## Facts not met", ""]
     lines += [f"- {u}" for u in unmet] or ["None."]
+    lines += ["", "### Shape and order facts not met", ""]
+    lines += shape_unmet or ["None."]
+    lines += ["", "## Coverage of the original digitising (not binding)", "",
+              "Longitude, latitude, grid x, grid y and distance from the centre of the closed-outline",
+              "pairs stored in each range: the layout's aim beside what the map reaches.", ""]
+    lines += stream_facts.coverage_lines(L, stream)
     lines.append("")
     lines += fills
     lines += list(extra)

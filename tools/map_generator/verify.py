@@ -3,6 +3,7 @@ import math
 from collections import Counter
 
 import grid
+import stream_facts
 from layout import within_reach
 
 
@@ -72,15 +73,16 @@ def verify(B, stream):
         if len(ws) != total or (lon is not None and (nlon, len(ws) - nlon) != (lon, lat)):
             out.append(f"zeros in {f}..{l}: {len(ws)} ({nlon} longitudes), not {total}"
                        + (f" ({lon}, {lat})" if lon is not None else ""))
+    listed = set(L.values) | set(L.whole_at())
     for f, l in L.whole_listed:
         if f > OUTLINE_END:
             continue
         for p in whole_positions(f, l):
-            if p not in L.values:
+            if p not in listed:
                 out.append(f"whole number at {p} not listed")
     for f, l in L.whole_nonzero_listed:
         for p in whole_positions(f, min(l, 19422)):
-            if stream[p] != "0" and p not in L.values:
+            if stream[p] != "0" and p not in listed:
                 out.append(f"whole number {stream[p]} at {p} not listed")
     # containment
     outlines = [(r.start, r.points) for r in recs]
@@ -174,3 +176,8 @@ def verify(B, stream):
     if got != want:
         out.append(f"progress updates {got} for {want}")
     return out
+
+
+def shape_facts_not_met(L, stream):
+    """REPORT.md lines: the shape and order facts the map misses, per kind with counts."""
+    return stream_facts.report_lines(L, stream)

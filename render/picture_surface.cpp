@@ -49,7 +49,36 @@ void set_pixels(Rgb* p, std::size_t n, Rgb c) {
   for (; n > 0; --n) *p++ = c;
 }
 
+// Masks the n pixels from p on with c. A long run (the umbra masks whole
+// rows of a large picture) is read and written back in the widest vectors
+// the processor offers: on x86-64 the loop below is compiled a second time
+// for AVX2's 32-byte registers, taken when the processor has them.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define SELVARIN_AVX2_MASK 1
+__attribute__((target("avx2"))) void mask_pixels_avx2(Rgb* p, std::size_t n, Rgb c) {
+  for (; n >= 8; n -= 8, p += 8) {
+    for (int k = 0; k < 8; ++k) p[k] &= c;
+  }
+  for (; n > 0; --n) *p++ &= c;
+}
+
+bool processor_has_avx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
 void mask_pixels(Rgb* p, std::size_t n, Rgb c) {
+#if defined(SELVARIN_AVX2_MASK)
+  constexpr std::size_t kWideRun = 64;
+  if (n >= kWideRun && processor_has_avx2()) {
+    mask_pixels_avx2(p, n, c);
+    return;
+  }
+#endif
   for (; n >= 8; n -= 8, p += 8) {
     for (int k = 0; k < 8; ++k) p[k] &= c;
   }

@@ -124,11 +124,21 @@ int first_closed(const Rgb* row, int x, int end, Rgb border) {
 }
 
 // The first x of [x, end) whose pixel is open, or end when there is none
-// (x when x >= end).
-int first_open(const Rgb* row, int x, int end, Rgb border) {
+// (x when x >= end). end <= width, the row's length. The last part block
+// of the range, when a whole block from it still lies on the row, is
+// tested as one block with the pixels from end on left out: the end of
+// every span of a fill passes here, and a pixel-by-pixel loop of up to
+// seven steps cost a mispredicted branch at most of them.
+int first_open(const Rgb* row, int x, int end, int width, Rgb border) {
   for (; end - x >= kBlock; x += kBlock) {
     const unsigned open = ~closed_pixels(row + x, border) & kWholeBlock;
     if (open != 0) return x + std::countr_zero(open);
+  }
+  if (x >= end) return x;
+  if (width - x >= kBlock) {
+    const unsigned in_range = (1u << (end - x)) - 1;  // end - x < kBlock
+    const unsigned open = ~closed_pixels(row + x, border) & in_range;
+    return open != 0 ? x + std::countr_zero(open) : end;
   }
   while (x < end && is_closed(row[x], border)) ++x;
   return x;
@@ -549,7 +559,7 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
       }
       if (x1 - 1 > s.x2) stack.push_back({s.x2 + 1, x1 - 1, s.y - s.dy, -s.dy});
       ++x1;
-      x1 = first_open(row, x1, s.x2, border);
+      x1 = first_open(row, x1, s.x2, width_, border);
       left = x1;
     }
   }

@@ -119,7 +119,20 @@ struct alignas(16) TwoLanes {
   double lane[2];
 };
 constexpr TwoLanes two_lanes(double v) { return {{v, v}}; }
-inline __m128d load(const TwoLanes& c) { return _mm_load_pd(c.lane); }
+//
+// The load is written out for GCC and Clang: given the constant itself,
+// GCC 12 still builds it from a scalar load and an unpack where it is
+// used (two instructions on the projection's path, some 25 times per
+// pair); a load from the object in memory is one.
+inline __m128d load(const TwoLanes& c) {
+#if defined(__GNUC__) || defined(__clang__)
+  __m128d v;
+  asm("movapd %1, %0" : "=x"(v) : "m"(c));
+  return v;
+#else
+  return _mm_load_pd(c.lane);
+#endif
+}
 
 inline constexpr TwoLanes kLaneShift = two_lanes(kRoundingShift);
 inline constexpr TwoLanes kLaneQuadrants = two_lanes(kQuadrantsPerDegree);

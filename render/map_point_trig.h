@@ -120,18 +120,18 @@ struct alignas(16) TwoLanes {
 };
 constexpr TwoLanes two_lanes(double v) { return {{v, v}}; }
 //
-// The load is written out for GCC and Clang: given the constant itself,
-// GCC 12 still builds it from a scalar load and an unpack where it is
-// used (two instructions on the projection's path, some 25 times per
-// pair); a load from the object in memory is one.
+//
+// For GCC and Clang the address goes through an empty asm statement, so
+// that the compiler no longer knows the constant behind it: given the
+// constant itself, GCC 12 still built it from a scalar load and an unpack
+// where it was used (two instructions on the projection's path, some 25
+// times per pair); a load from the object in memory is one.
 inline __m128d load(const TwoLanes& c) {
+  const TwoLanes* p = &c;
 #if defined(__GNUC__) || defined(__clang__)
-  __m128d v;
-  asm("movapd %1, %0" : "=x"(v) : "m"(c));
-  return v;
-#else
-  return _mm_load_pd(c.lane);
+  asm("" : "+r"(p));
 #endif
+  return _mm_load_pd(p->lane);
 }
 
 inline constexpr TwoLanes kLaneShift = two_lanes(kRoundingShift);

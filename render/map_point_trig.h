@@ -119,7 +119,20 @@ struct alignas(16) TwoLanes {
   double lane[2];
 };
 constexpr TwoLanes two_lanes(double v) { return {{v, v}}; }
-inline __m128d load(const TwoLanes& c) { return _mm_load_pd(c.lane); }
+//
+//
+// For GCC and Clang the address goes through an empty asm statement, so
+// that the compiler no longer knows the constant behind it: given the
+// constant itself, GCC 12 still built it from a scalar load and an unpack
+// where it was used (two instructions on the projection's path, some 25
+// times per pair); a load from the object in memory is one.
+inline __m128d load(const TwoLanes& c) {
+  const TwoLanes* p = &c;
+#if defined(__GNUC__) || defined(__clang__)
+  asm("" : "+r"(p));
+#endif
+  return _mm_load_pd(p->lane);
+}
 
 inline constexpr TwoLanes kLaneShift = two_lanes(kRoundingShift);
 inline constexpr TwoLanes kLaneQuadrants = two_lanes(kQuadrantsPerDegree);

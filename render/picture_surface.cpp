@@ -49,7 +49,36 @@ void set_pixels(Rgb* p, std::size_t n, Rgb c) {
   for (; n > 0; --n) *p++ = c;
 }
 
+// Masks the n pixels from p on with c. A long run (the umbra masks whole
+// rows of a large picture) is read and written back in the widest vectors
+// the processor offers: on x86-64 the loop below is compiled a second time
+// for AVX2's 32-byte registers, taken when the processor has them.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define SELVARIN_AVX2_MASK 1
+__attribute__((target("avx2"))) void mask_pixels_avx2(Rgb* p, std::size_t n, Rgb c) {
+  for (; n >= 8; n -= 8, p += 8) {
+    for (int k = 0; k < 8; ++k) p[k] &= c;
+  }
+  for (; n > 0; --n) *p++ &= c;
+}
+
+bool processor_has_avx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
 void mask_pixels(Rgb* p, std::size_t n, Rgb c) {
+#if defined(SELVARIN_AVX2_MASK)
+  constexpr std::size_t kWideRun = 64;
+  if (n >= kWideRun && processor_has_avx2()) {
+    mask_pixels_avx2(p, n, c);
+    return;
+  }
+#endif
   for (; n >= 8; n -= 8, p += 8) {
     for (int k = 0; k < 8; ++k) p[k] &= c;
   }
@@ -95,11 +124,21 @@ int first_closed(const Rgb* row, int x, int end, Rgb border) {
 }
 
 // The first x of [x, end) whose pixel is open, or end when there is none
-// (x when x >= end).
-int first_open(const Rgb* row, int x, int end, Rgb border) {
+// (x when x >= end). end <= width, the row's length. The last part block
+// of the range, when a whole block from it still lies on the row, is
+// tested as one block with the pixels from end on left out: the end of
+// every span of a fill passes here, and a pixel-by-pixel loop of up to
+// seven steps cost a mispredicted branch at most of them.
+int first_open(const Rgb* row, int x, int end, int width, Rgb border) {
   for (; end - x >= kBlock; x += kBlock) {
     const unsigned open = ~closed_pixels(row + x, border) & kWholeBlock;
     if (open != 0) return x + std::countr_zero(open);
+  }
+  if (x >= end) return x;
+  if (width - x >= kBlock) {
+    const unsigned in_range = (1u << (end - x)) - 1;  // end - x < kBlock
+    const unsigned open = ~closed_pixels(row + x, border) & in_range;
+    return open != 0 ? x + std::countr_zero(open) : end;
   }
   while (x < end && is_closed(row[x], border)) ++x;
   return x;
@@ -520,7 +559,7 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
       }
       if (x1 - 1 > s.x2) stack.push_back({s.x2 + 1, x1 - 1, s.y - s.dy, -s.dy});
       ++x1;
-      x1 = first_open(row, x1, s.x2, border);
+      x1 = first_open(row, x1, s.x2, width_, border);
       left = x1;
     }
   }

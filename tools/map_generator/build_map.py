@@ -5,11 +5,12 @@ import sys
 from collections import Counter
 
 import chains
+import holes
 import regions
 import grid
 import lunar_sources
 from encoding import Encoder
-from features import AlbedoPatch, FeaturePool, Octagon
+from features import AlbedoPatch, FeaturePool, Octagon, Ridge
 from layout import within_reach
 from record_plan import plan_records
 
@@ -73,6 +74,7 @@ class MapBuilder:
         self.limb_keep_off += [p for s, pts in layout.holds.items()
                                if LIMB_RUN[0] <= s <= LIMB_RUN[1] for p in pts]
         self.pool = FeaturePool(keep_off=self.limb_keep_off)
+        self.filled = None       # the grid points the seeds fill, once their outlines stand
 
     # -- facts by record and pair -------------------------------------------------
     def record_at(self, pos):
@@ -302,6 +304,8 @@ class MapBuilder:
                 return False
         if not self.seed_ok(rec, pts, lat):
             return False
+        if self.leaves_hole(rec, pts, lat):
+            return False
         if relation == "crisium":
             if self.relation(pts, 1) != "inside" or self.relation(pts) != "outside":
                 return False
@@ -311,6 +315,29 @@ class MapBuilder:
         if not self.room_ok(rec, pts):
             return False
         return True
+
+    def leaves_hole(self, rec, pts, lattice):
+        """A seedless outline placed after the fills are known that would
+        leave more than a few dark grid points white in a filled mare."""
+        if self.filled is None or rec.start < holes.FIRST_SMALL or rec.start in self.seed_outlines \
+                or rec.start in self.MARE_LEVEL or len(pts) < 3:
+            return False
+        return holes.dark_off_line(pts, lattice, self.filled, self.dark) > holes.HOLE_ALLOWANCE
+
+    def dark_patch_in_fill(self, rec, feature, chain):
+        """A dark patch of the albedo map about more than a few grid points of
+        a filled mare, for a seedless outline: it would stay white where the
+        mare is darkest."""
+        if self.filled is None or not isinstance(feature, AlbedoPatch) or feature.bright \
+                or rec.start < holes.FIRST_SMALL or rec.start in self.seed_outlines or len(chain) < 3:
+            return False
+        held = holes.interior_mask(chain) & self.filled & ~grid.points_to_mask(chain)
+        return int(held.sum()) > holes.HOLE_ALLOWANCE
+
+    def know_fills(self):
+        """From here on no seedless outline may leave a hole in a filled mare."""
+        self.filled = holes.filled_area(self)
+        self.dark = holes.dark_mask(self.albedo)
 
     def room_ok(self, rec, pts):
         """Dot strips stay inside their outlines and out of every other one."""
@@ -488,7 +515,7 @@ def _place(self, rec, feats, relation=None, zero_free=False, zeros_at=None, scal
         budget -= 1
         if budget < 0:
             return False
-        if not usable(chain):
+        if not usable(chain) or self.dark_patch_in_fill(rec, f, chain):
             continue
         for ch in (chain, chain[::-1]):
             if 1 in fixed:
@@ -841,13 +868,14 @@ def _place_sweep(self):
     self.min_x_done = False
     n_free = len(free)
     pool = [f for f in self.pool.features if f.code in ("AA", "SF") and f.diam >= 8]
+    pool += [Ridge(f, self.albedo) for f in self.pool.ridges]
     cls_of = {f.name: self.feature_class(f) for f in pool}
     failed = []
     for i, (s, cls) in enumerate(zip(free, classes)):
         rec = self.records[s]
         want = "outside" if cls == "crisium" else cls
         if cls == "crisium":
-            cands = [f for f in pool if cls_of[f.name] == "crisium"]
+            cands = [f for f in pool if cls_of[f.name] == "crisium"] + self.ridges_within(1)
         elif cls == "across":
             cands = [f for f in pool if self.near_border(f)]
         else:
@@ -888,6 +916,29 @@ def _place_sweep(self):
         else:
             failed.append((s, cls))
     return failed
+
+
+def _ridges_within(self, outline):
+    """The parts of the ridges inside a mare border, off its line, in each
+    grid direction, the brightest band first: where a small seedless outline
+    must lie inside a mare too small for a whole ridge."""
+    from scipy import ndimage
+    import maria
+    rec = self.records[outline]
+    line = ndimage.binary_dilation(grid.points_to_mask(rec.lattice()), structure=maria.EIGHT)
+    clip = grid.mask_to_points(holes.interior_mask(rec.points) & ~line)
+    where = f", the part inside {MARE_NAMES[outline]}"
+    out = []
+    for f in self.pool.ridges:
+        if not clip & grid.cap_points(f.lon, f.lat, f.radius_deg):
+            continue
+        probe = Ridge(f, self.albedo, step=(1, 0), clip=clip)
+        out += [Ridge(f, self.albedo, step=d, clip=clip, where=where) for d in probe.brightest_steps(1.5)
+                if probe._band(1.5, (0, 0), d)]
+    return out
+
+
+MapBuilder.ridges_within = _ridges_within
 
 
 def _near_border(self, f):
@@ -937,6 +988,7 @@ def _build(self):
     self.place_rooms()
     self.place_seed_outlines()
     self.place_partial()
+    self.know_fills()
     note("mare borders, seeds' outlines, given and partly given records")
     rel = [r for r in self.L.relations if r[0] == 8015][0]
     have = Counter(self.relation(self.records[s].points) for s in self.order
@@ -1174,8 +1226,10 @@ def _add_zero_by_replacing(self, f, l, kind):
         region = regions.region_for(s)
         old_pts, old_src, old_chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
         self.unplace(rec)
-        feats = [ft for ft in self.pool.features if ft.code in ("AA", "SF")
-                 and ft.name not in self.pool.used
+        # craters, and the ridges that leave no hole where a crater would in a mare
+        feats = [ft for ft in self.pool.features if ft.code in ("AA", "SF")] + \
+            [Ridge(ft, self.albedo) for ft in self.pool.ridges]
+        feats = [ft for ft in feats if ft.name not in self.pool.used
                  and abs((ft.gx, ft.gy)[axis]) <= ft.radius_deg / 57.3 * 125 + 1
                  and abs((ft.gx, ft.gy)[1 - axis]) < 118]
         lo1, lo2, la1, la2 = region[2:6]
@@ -1208,8 +1262,12 @@ def _fix_zeros2(self):
                     kind = "lat"
                 else:
                     break
-            if not self._add_zero_by_replacing(f, l, kind):
-                break
+            if self._add_zero_by_replacing(f, l, kind):
+                continue
+            # where only the total counts, a zero of the other coordinate serves as well
+            if want_lon is None and self._add_zero_by_replacing(f, l, "lon" if kind == "lat" else "lat"):
+                continue
+            break
 
 
 MapBuilder._add_zero_by_replacing = _add_zero_by_replacing

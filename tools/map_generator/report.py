@@ -4,6 +4,7 @@ from collections import Counter
 import build_mare
 import fill_check
 import grid
+import holes
 import verify
 
 
@@ -68,11 +69,13 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
               f"- Coordinates one unit off the correctly rounded 13th digit: only the {exceptions} rows"
               " and points the layout names; every other value is correctly rounded.", ""]
     fills, unmet_fills = fill_check.section(B.albedo)
-    unmet = verify.verify(B, stream) + list(unmet_runs) + unmet_fills
+    hole_rows = holes.survey(B)
+    unmet = verify.verify(B, stream) + list(unmet_runs) + unmet_fills + holes.unmet(hole_rows)
     lines += ["## Facts not met", ""]
     lines += [f"- {u}" for u in unmet] or ["None."]
     lines.append("")
     lines += fills
+    lines += holes.section(hole_rows)
     lines += list(extra)
     lines += ["## Records", "", "| start | pairs | ends on first | feature |", "|---|---|---|---|"]
     for r in recs:

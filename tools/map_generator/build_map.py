@@ -22,6 +22,7 @@ SEED_CLEARANCE = 1.2      # grid units between a seed and any line
 OWN_SEED_CLEARANCE = 1.0  # ... of its own outline, where nothing farther holds it
 FAR = 112.1               # grid units from the centre where an outline point counts as far
 FAR_MOVE_SPAN = 3         # neighbouring pairs moved together across that circle
+FAR_REPLACE_TRIES = 40    # records of a range drawn anew, at most, for one far point more or less
 FAR_WEIGHT = 20           # dark grid points hidden worth as much as one far point
 NEAR_DOT = 7              # grid units (larger difference) from a limb dot to an outline point
 RANKED_FEATURES = 80      # features of a region looked at for the best fitting one
@@ -339,6 +340,83 @@ class MapBuilder:
         self.filled = holes.filled_area(self)
         self.dark = holes.dark_mask(self.albedo)
 
+    def ridges_within(self, outline):
+        """The parts of the ridges inside a mare border, off its line, in each
+        grid direction, the brightest band first: where a small seedless outline
+        must lie inside a mare too small for a whole ridge."""
+        from scipy import ndimage
+        import maria
+        rec = self.records[outline]
+        line = ndimage.binary_dilation(grid.points_to_mask(rec.lattice()), structure=maria.EIGHT)
+        clip = grid.mask_to_points(holes.interior_mask(rec.points) & ~line)
+        where = f", the part inside {MARE_NAMES[outline]}"
+        out = []
+        for f in self.pool.ridges:
+            if not clip & grid.cap_points(f.lon, f.lat, f.radius_deg):
+                continue
+            probe = Ridge(f, self.albedo, step=(1, 0), clip=clip)
+            out += [Ridge(f, self.albedo, step=d, clip=clip, where=where) for d in probe.brightest_steps(1.5)
+                    if probe._band(1.5, (0, 0), d)]
+        return out
+
+    def replace_for_far(self, starts, outward, gap):
+        """Where no pair can move across the FAR circle: one record of the range
+        drawn anew on another feature of its region with more (outward) or fewer
+        far points, by at most gap, on the same side of the big border and with
+        the zero coordinates of every range kept."""
+        zeros = [self.zeros_in(f, l) for f, l, total, lon, lat in self._zero_ranges()]
+        near = self.near_facts_met()
+        cands = [s for s in starts if not self.constrained(self.records[s]) and self.records[s].count >= 3
+                 and getattr(self.records[s], "chain", None) is not None
+                 and s not in self.MARE_LEVEL]
+        if outward:
+            cands = [s for s in cands if max(grid.dist(p) for p in self.records[s].points) >= FAR - 12]
+        else:
+            cands = [s for s in cands if _far_count(self.records[s].points)]
+        cands.sort(key=lambda s: (-max(grid.dist(p) for p in self.records[s].points), s))
+        for s in cands[:FAR_REPLACE_TRIES]:
+            rec = self.records[s]
+            old_pts, old_src, old_chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
+            n_old, side = _far_count(old_pts), self.relation(old_pts)
+            name = old_src.split(" (")[0]
+            self.unplace(rec)
+            self.pool.used.discard(name)
+
+            def change(pts):
+                return (_far_count(pts) - n_old) * (1 if outward else -1)
+
+            def rank(f, chain):
+                c = change(chain) * rec.count / len(chain)
+                return (0 if 0 < c <= gap else 1, -min(c, gap), self.dark_inside(chain))
+            feats = self.feats_for(rec, regions.region_for(s))[:RANKED_FEATURES]
+            feats.sort(key=lambda f: rank(f, f.chain()[0] or [(0, 0)]))
+            for f in feats:
+                if not self.place(rec, [f], relation=rel, budget=8):
+                    continue
+                if 0 < change(rec.points) <= gap and self.relation(rec.points) == side and \
+                        [self.zeros_in(a, b) for a, b, total, lon, lat in self._zero_ranges()] == zeros \
+                        and all(b or not a for a, b in zip(near, self.near_facts_met())):
+                    rec.relation_wanted = rel
+                    return True
+                self.pool.used.discard(rec.source.split(" (")[0])
+                self.unplace(rec)
+            self.accept(rec, old_pts, old_src)
+            rec.chain, rec.relation_wanted = old_chain, rel
+            self.pool.used.add(name)
+        return False
+
+    def near_facts_met(self):
+        """For each point the layout wants an outline point near (in grid
+        units, the larger difference), whether the placed outlines give one."""
+        placed = {p for s in self.placed for p in self.records[s].points}
+        met = []
+        for x, y, lo, hi in self.L.near_outline:
+            d = next((r for r in range(hi + 1) if any(
+                (x + dx, y + dy) in placed for dx in range(-r, r + 1) for dy in (-r, r))
+                or any((x + dx, y + dy) in placed for dx in (-r, r) for dy in range(-r, r + 1))), None)
+            met.append(d is not None and d >= lo)
+        return met
+
     def room_ok(self, rec, pts):
         """Dot strips stay inside their outlines and out of every other one."""
         xs = [p[0] for p in pts]
@@ -374,7 +452,8 @@ class MapBuilder:
     def place_mare(self):
         import build_mare
         self.albedo = lunar_sources.sample_albedo(lunar_sources.load_albedo())
-        out, self.masks, self.mare_rooms = build_mare.mare_records(self.L, self.mare_forbidden())
+        out, self.masks, self.mare_rooms = build_mare.mare_records(
+            self.L, self.mare_forbidden(), {s: r.count for s, r in self.records.items()})
         for s in [103, 1, 2857, 3749, 3299, 3353, 3417, 3479, 3565, 3635, 3851]:
             rec = self.records[s]
             rec.closed = True
@@ -399,6 +478,7 @@ class MapBuilder:
         return set(self.forbidden) | lon30
 
     def fit_mare(self, rec, chain, must, starts, zero_points):
+        import maria
         base = self.allowed_fn(rec, zero_free=False)
 
         def allowed(p, k):
@@ -407,13 +487,18 @@ class MapBuilder:
             return p in zero_points and k not in self._fixed_ks(rec) and not self._listed_whole(p)
 
         tols = (0.0,) if rec.start == 103 else (0.0, 0.8, 1.2)
+        found = None
         for tol in tols:
             f = chains.fit_chain(chain, rec.count, True, allowed, tol=tol,
                                  blocked=frozenset(self.seed_pts) | self.near_pts,
                                  starts=starts, must=must)
             if f and self.valid(rec, f.vertices, None):
-                return f.vertices
-        return None
+                # a step that cuts across a notch of the border may run straight
+                # along a row or column again: such a fit only where no other is
+                if not maria.straight_runs(f.vertices):
+                    return f.vertices
+                found = found or f.vertices
+        return found
 
     def _fixed_ks(self, rec):
         return {k for (s, k) in self.fixed if s == rec.start}
@@ -918,27 +1003,6 @@ def _place_sweep(self):
     return failed
 
 
-def _ridges_within(self, outline):
-    """The parts of the ridges inside a mare border, off its line, in each
-    grid direction, the brightest band first: where a small seedless outline
-    must lie inside a mare too small for a whole ridge."""
-    from scipy import ndimage
-    import maria
-    rec = self.records[outline]
-    line = ndimage.binary_dilation(grid.points_to_mask(rec.lattice()), structure=maria.EIGHT)
-    clip = grid.mask_to_points(holes.interior_mask(rec.points) & ~line)
-    where = f", the part inside {MARE_NAMES[outline]}"
-    out = []
-    for f in self.pool.ridges:
-        if not clip & grid.cap_points(f.lon, f.lat, f.radius_deg):
-            continue
-        probe = Ridge(f, self.albedo, step=(1, 0), clip=clip)
-        out += [Ridge(f, self.albedo, step=d, clip=clip, where=where) for d in probe.brightest_steps(1.5)
-                if probe._band(1.5, (0, 0), d)]
-    return out
-
-
-MapBuilder.ridges_within = _ridges_within
 
 
 def _near_border(self, f):
@@ -1040,9 +1104,19 @@ def _fix_far_points(self):
         starts = [s for s in self.order if f <= s <= l and not any(a <= s <= b for a, b, n in inner)]
         for _ in range(200):
             have = sum(1 for s in starts for p in self.records[s].points if grid.dist(p) >= FAR)
-            if have == want or not self._move_across_far(starts, outward=have < want):
+            if have == want:
+                break
+            outward = have < want
+            if not (self._move_across_far(starts, outward)
+                    or self.replace_for_far(starts, outward, abs(want - have))):
                 break
         done.append((f, l, want + sum(r[2] for r in inner)))
+
+
+def _far_count(pts):
+    return sum(1 for p in pts if grid.dist(p) >= FAR)
+
+
 
 
 def _move_across_far(self, starts, outward):

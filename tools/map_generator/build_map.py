@@ -13,6 +13,7 @@ from encoding import Encoder
 from features import AlbedoPatch, FeaturePool, Octagon, Ridge
 from layout import within_reach
 from record_plan import plan_records
+from shape_rules import ShapeRules
 
 OUTLINE_END = 19422      # the last position of the closed outlines
 LIMB_RUN = (19423, 22740)  # the limb-zone polylines
@@ -62,6 +63,7 @@ class MapBuilder:
         self.plan = plan_records(layout)
         self.records = {s: Record(s, c, cl) for s, c, cl in self.plan}
         self.order = [s for s, c, cl in self.plan]
+        self.shape = ShapeRules(layout, self.order)
         self.seed_pts = {(x, y): (pos, o) for pos, x, y, o in layout.seeds}
         self.seed_outlines = {o for pos, x, y, o in layout.seeds}
         self.fixed = {}          # (start, k) -> grid point
@@ -257,7 +259,8 @@ class MapBuilder:
         blocked = frozenset(self.seed_pts) | self.dot_room | self.near_pts
         for tol in tols:
             f = chains.fit_chain(chain, rec.count, bool(rec.closed), allowed, tol=tol,
-                                 blocked=blocked, starts=starts, open_span=open_span, must=must)
+                                 blocked=blocked, starts=starts, open_span=open_span, must=must,
+                                 step_rule=self.shape.step_rule(rec.start))
             if f is None:
                 continue
             pts = f.vertices
@@ -315,7 +318,7 @@ class MapBuilder:
                 return False
         if not self.room_ok(rec, pts):
             return False
-        return True
+        return self.shape.ok(self, rec, pts)
 
     def leaves_hole(self, rec, pts, lattice):
         """A seedless outline placed after the fills are known that would
@@ -741,6 +744,7 @@ def _feats_for(self, rec, region, extra=None):
     cands = [ft for ft in self.pool.features if ft.code in ("AA", "SF")
              and ft.name not in self.pool.used
              and lo1 <= ft.lon <= lo2 and la1 <= ft.lat <= la2
+             and self.shape.in_centre_boxes(rec.start, ft.lon, ft.lat)
              and all(within_reach(r, (round(ft.gx), round(ft.gy))) for r in within)]
     cands.sort(key=lambda ft: (_size_key(rec, ft), ft.name))
     return cands
@@ -764,7 +768,8 @@ def _albedo_candidates(self, rec, region, step=5):
             if x * x + y * y > 118 * 118:
                 continue
             lon, lat = grid.lonlat((x, y))
-            if not (lo1 <= lon <= lo2 and la1 <= lat <= la2):
+            if not (lo1 <= lon <= lo2 and la1 <= lat <= la2) \
+                    or not self.shape.in_centre_boxes(rec.start, lon, lat):
                 continue
             v = self.albedo[y + grid.R, x + grid.R]
             for t in (62, 70, 78, 90, 98, 106, 114):

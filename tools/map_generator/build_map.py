@@ -23,6 +23,7 @@ SEED_CLEARANCE = 1.2      # grid units between a seed and any line
 OWN_SEED_CLEARANCE = 1.0  # ... of its own outline, where nothing farther holds it
 FAR = 112.1               # grid units from the centre where an outline point counts as far
 FAR_MOVE_SPAN = 3         # neighbouring pairs moved together across that circle
+COUNT_ROUNDS = 3          # rounds of the fixes of the zero coordinates and far points
 FAR_REPLACE_TRIES = 40    # records of a range drawn anew, at most, for one far point more or less
 FAR_WEIGHT = 20           # dark grid points hidden worth as much as one far point
 NEAR_DOT = 7              # grid units (larger difference) from a limb dot to an outline point
@@ -322,11 +323,12 @@ class MapBuilder:
 
     def leaves_hole(self, rec, pts, lattice):
         """A seedless outline placed after the fills are known that would
-        leave more than a few dark grid points white in a filled mare."""
+        leave more than a few dark grid points white in a filled mare (more
+        than HOLE_AREA in all, or more than HOLE_ALLOWANCE away from its line)."""
         if self.filled is None or rec.start < holes.FIRST_SMALL or rec.start in self.seed_outlines \
                 or rec.start in self.MARE_LEVEL or len(pts) < 3:
             return False
-        return holes.dark_off_line(pts, lattice, self.filled, self.dark) > holes.HOLE_ALLOWANCE
+        return holes.too_large(holes.dark_white(pts, lattice, self.filled, self.dark))
 
     def dark_patch_in_fill(self, rec, feature, chain):
         """A dark patch of the albedo map about more than a few grid points of
@@ -407,6 +409,46 @@ class MapBuilder:
             rec.chain, rec.relation_wanted = old_chain, rel
             self.pool.used.add(name)
         return False
+
+    def drop_zero_by_replacing(self, f, l, at_most):
+        """Fewer zero coordinates in f..l, by at most at_most: a short record
+        with no more zeros than that drawn anew on another feature of its
+        region, with none, on the same side of the big border, with as many
+        far points and keeping the points wanted near an outline."""
+        near = self.near_facts_met()
+        for s in self.order:
+            rec = self.records[s]
+            if not (f <= s and rec.pos(rec.count) + 1 <= l) or rec.count > 8 or self.constrained(rec):
+                continue
+            zeros = sum(1 for p in rec.points if p[0] == 0 or p[1] == 0)
+            if not 0 < zeros <= at_most:
+                continue
+            old_pts, old_src, old_chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
+            side, name = self.relation(old_pts), old_src.split(" (")[0]
+            self.unplace(rec)
+            self.pool.used.discard(name)
+            feats = self.feats_for(rec, regions.region_for(s))[:RANKED_FEATURES]
+            if self.place(rec, feats, relation=rel, budget=60):
+                if self.relation(rec.points) == side and _far_count(rec.points) == _far_count(old_pts) \
+                        and all(b or not a for a, b in zip(near, self.near_facts_met())):
+                    rec.relation_wanted = rel
+                    return True
+                self.pool.used.discard(rec.source.split(" (")[0])
+                self.unplace(rec)
+            self.accept(rec, old_pts, old_src)
+            rec.chain, rec.relation_wanted = old_chain, rel
+            self.pool.used.add(name)
+        return False
+
+    def counts_met(self):
+        """Whether the zero coordinates and the far points of every range
+        have the layout's counts."""
+        for f, l, total, lon, lat in self._zero_ranges():
+            have = self.zeros_in(f, l)
+            if (sum(have) != total) if lon is None else (have != (lon, lat)):
+                return False
+        return all(sum(1 for s in self.order if f <= s <= l for p in self.records[s].points
+                       if grid.dist(p) >= FAR) == want for f, l, want in self.L.far_points)
 
     def near_facts_met(self):
         """For each point the layout wants an outline point near (in grid
@@ -1079,9 +1121,13 @@ def _build(self):
     missing = [s for s in self.order if self.records[s].points is None]
     if missing:
         raise RuntimeError(f"records not placed: {missing}")
-    self.fix_zeros()
-    self.fix_zeros2()
-    self.fix_far_points()
+    # each fix may draw records anew, which the other counts see: a few rounds
+    for _ in range(COUNT_ROUNDS):
+        self.fix_zeros()
+        self.fix_zeros2()
+        self.fix_far_points()
+        if self.counts_met():
+            break
     note("zero coordinates counted")
 
 
@@ -1236,10 +1282,14 @@ def _fix_zeros(self):
                     kind, more = "lon", lon < want_lon
                 else:
                     kind, more = "lat", lat < want_lat
+            # where only the total counts, a record with no more zeros than are too
+            # many drawn anew without them first, then a zero of either coordinate
+            if want_lon is None and not more and self.drop_zero_by_replacing(f, l, lon + lat - total):
+                continue
             if not self._adjust_zero(f, l, kind or "lon", more):
-                if want_lon is None and more and not self._adjust_zero(f, l, "lat", more):
+                if want_lon is None and not self._adjust_zero(f, l, "lat", more):
                     break
-                elif not (want_lon is None and more):
+                elif want_lon is not None:
                     break
 
 

@@ -1110,6 +1110,8 @@ def _build(self):
     rest = [s for s in self.order if self.records[s].points is None]
     failed = self.place_free(rest, regions.region_for, relation_fn=lambda r: r.relation_wanted)
     note(f"the other outlines; {len(failed)} left")
+    # a record held to a step table its region cannot give: the nearest feature that gives it
+    failed = [s for s in failed if not (self.shape.step_rule(s) and self.place_nearest(self.records[s]))]
     # what the stretch's own region cannot hold is looked for over the whole near side
     self.wide = self.place_free(failed, lambda s: (s, s, -80, 80, -75, 75, "the near side"), limit=80,
                                 relation_fn=lambda r: r.relation_wanted)
@@ -1129,6 +1131,21 @@ def _build(self):
         if self.counts_met():
             break
     note("zero coordinates counted")
+
+
+def _place_nearest(self, rec):
+    """rec on the feature, or else the albedo patch, of the near side nearest
+    to its stretch's region (degrees outside its box) that fits it."""
+    f, l, lo1, lo2, la1, la2, note = regions.region_for(rec.start)
+
+    def away(lon, lat):
+        return math.hypot(max(lo1 - lon, 0, lon - lo2), max(la1 - lat, 0, lat - la2))
+    near_side = (rec.start, rec.start, -80, 80, -75, 75, "the near side")
+    feats = sorted(self.feats_for(rec, near_side), key=lambda ft: away(ft.lon, ft.lat))
+    patches = sorted(self.albedo_candidates(rec, near_side), key=lambda c: away(*grid.lonlat((c.x, c.y))))
+    return (self.place(rec, feats[:300], relation=rec.relation_wanted, budget=3000)
+            or self.place(rec, patches, relation=rec.relation_wanted, scales=(1.0,), shifts=((0, 0),),
+                          budget=5000))
 
 
 def _place_anywhere(self, rec):
@@ -1223,6 +1240,7 @@ MapBuilder._move_across_far = _move_across_far
 MapBuilder._moves_across_far = _moves_across_far
 MapBuilder.place_rooms = _place_rooms
 MapBuilder.place_anywhere = _place_anywhere
+MapBuilder.place_nearest = _place_nearest
 MapBuilder.build = _build
 
 

@@ -680,6 +680,56 @@ TEST(BuiltInMap, MareBordersSpanTheirExtents) {
   }
 }
 
+// The longest stretch of a closed outline that keeps to one grid row or one
+// grid column, in grid units: consecutive pairs (the closing line included)
+// with the same y, or the same x, measured from the first to the last.
+int longest_straight_run(const std::vector<GridPoint>& v) {
+  const std::size_t n = v.size();
+  int longest = 0;
+  for (const bool along_row : {true, false}) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto fixed = [&](std::size_t k) { return along_row ? v[k % n].y : v[k % n].x; };
+      const auto moving = [&](std::size_t k) { return along_row ? v[k % n].x : v[k % n].y; };
+      std::size_t j = i;
+      while (j + 1 < i + n && fixed(j + 1) == fixed(i)) ++j;
+      longest = std::max(longest, std::abs(moving(j) - moving(i)));
+    }
+  }
+  return longest;
+}
+
+// A mare border traced from the albedo map follows the ground's contours;
+// a long straight run along a grid row or column is the cut of a rectangle
+// (a mare area clipped to the box of its extents), which shows as a straight
+// edge with a white frame in the picture.
+TEST(BuiltInMap, MareBordersRunStraightForAtMostTenUnits) {
+  constexpr int kLongestRun = 10;  // grid units
+  struct Border {
+    std::int32_t start;
+    const char* what;
+  };
+  const Border borders[] = {
+      {1, "Mare Crisium"},
+      {103, "the connected maria"},
+      {2857, "the island south of Mare Frigoris"},
+      {3299, "small mare area between Mare Imbrium and Sinus Aestuum"},
+      {3353, "small mare area at the western edge of Mare Serenitatis"},
+      {3417, "Mare Vaporum"},
+      {3457, "Plato"},
+      {3479, "western Mare Nubium"},
+      {3565, "south-western Mare Nubium"},
+      {3635, "Palus Epidemiarum"},
+      {3749, "the island in Oceanus Procellarum"},
+      {3851, "Lacus Excellentiae"},
+  };
+  const BuiltInMap& m = built_in_map();
+  for (const Border& b : borders) {
+    const MapRecord* r = m.record_at(b.start);
+    ASSERT_TRUE(r != nullptr && r->is_outline()) << "record at " << b.start;
+    EXPECT_LE(longest_straight_run(r->grid_points()), kLongestRun) << b.start << ", " << b.what;
+  }
+}
+
 TEST(BuiltInMap, SimpleOutlinesNeverCrossThemselves) {
   const BuiltInMap& m = built_in_map();
   for (const std::int32_t start : m.layout.simple) {

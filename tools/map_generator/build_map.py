@@ -5,13 +5,15 @@ import sys
 from collections import Counter
 
 import chains
+import holes
 import regions
 import grid
 import lunar_sources
 from encoding import Encoder
-from features import AlbedoPatch, FeaturePool, Octagon
+from features import AlbedoPatch, FeaturePool, Octagon, Ridge
 from layout import within_reach
 from record_plan import plan_records
+from shape_rules import ShapeRules
 
 OUTLINE_END = 19422      # the last position of the closed outlines
 LIMB_RUN = (19423, 22740)  # the limb-zone polylines
@@ -21,6 +23,8 @@ SEED_CLEARANCE = 1.2      # grid units between a seed and any line
 OWN_SEED_CLEARANCE = 1.0  # ... of its own outline, where nothing farther holds it
 FAR = 112.1               # grid units from the centre where an outline point counts as far
 FAR_MOVE_SPAN = 3         # neighbouring pairs moved together across that circle
+COUNT_ROUNDS = 3          # rounds of the fixes of the zero coordinates and far points
+FAR_REPLACE_TRIES = 40    # records of a range drawn anew, at most, for one far point more or less
 FAR_WEIGHT = 20           # dark grid points hidden worth as much as one far point
 NEAR_DOT = 7              # grid units (larger difference) from a limb dot to an outline point
 RANKED_FEATURES = 80      # features of a region looked at for the best fitting one
@@ -60,6 +64,7 @@ class MapBuilder:
         self.plan = plan_records(layout)
         self.records = {s: Record(s, c, cl) for s, c, cl in self.plan}
         self.order = [s for s, c, cl in self.plan]
+        self.shape = ShapeRules(layout, self.order)
         self.seed_pts = {(x, y): (pos, o) for pos, x, y, o in layout.seeds}
         self.seed_outlines = {o for pos, x, y, o in layout.seeds}
         self.fixed = {}          # (start, k) -> grid point
@@ -73,6 +78,7 @@ class MapBuilder:
         self.limb_keep_off += [p for s, pts in layout.holds.items()
                                if LIMB_RUN[0] <= s <= LIMB_RUN[1] for p in pts]
         self.pool = FeaturePool(keep_off=self.limb_keep_off)
+        self.filled = None       # the grid points the seeds fill, once their outlines stand
 
     # -- facts by record and pair -------------------------------------------------
     def record_at(self, pos):
@@ -254,7 +260,8 @@ class MapBuilder:
         blocked = frozenset(self.seed_pts) | self.dot_room | self.near_pts
         for tol in tols:
             f = chains.fit_chain(chain, rec.count, bool(rec.closed), allowed, tol=tol,
-                                 blocked=blocked, starts=starts, open_span=open_span, must=must)
+                                 blocked=blocked, starts=starts, open_span=open_span, must=must,
+                                 step_rule=self.shape.step_rule(rec.start))
             if f is None:
                 continue
             pts = f.vertices
@@ -302,6 +309,8 @@ class MapBuilder:
                 return False
         if not self.seed_ok(rec, pts, lat):
             return False
+        if self.leaves_hole(rec, pts, lat):
+            return False
         if relation == "crisium":
             if self.relation(pts, 1) != "inside" or self.relation(pts) != "outside":
                 return False
@@ -310,7 +319,148 @@ class MapBuilder:
                 return False
         if not self.room_ok(rec, pts):
             return False
-        return True
+        return self.shape.ok(self, rec, pts)
+
+    def leaves_hole(self, rec, pts, lattice):
+        """A seedless outline placed after the fills are known that would
+        leave more than a few dark grid points white in a filled mare (more
+        than HOLE_AREA in all, or more than HOLE_ALLOWANCE away from its line)."""
+        if self.filled is None or rec.start < holes.FIRST_SMALL or rec.start in self.seed_outlines \
+                or rec.start in self.MARE_LEVEL or len(pts) < 3:
+            return False
+        return holes.too_large(holes.dark_white(pts, lattice, self.filled, self.dark))
+
+    def dark_patch_in_fill(self, rec, feature, chain):
+        """A dark patch of the albedo map about more than a few grid points of
+        a filled mare, for a seedless outline: it would stay white where the
+        mare is darkest."""
+        if self.filled is None or not isinstance(feature, AlbedoPatch) or feature.bright \
+                or rec.start < holes.FIRST_SMALL or rec.start in self.seed_outlines or len(chain) < 3:
+            return False
+        held = holes.interior_mask(chain) & self.filled & ~grid.points_to_mask(chain)
+        return int(held.sum()) > holes.HOLE_ALLOWANCE
+
+    def know_fills(self):
+        """From here on no seedless outline may leave a hole in a filled mare."""
+        self.filled = holes.filled_area(self)
+        self.dark = holes.dark_mask(self.albedo)
+
+    def ridges_within(self, outline):
+        """The parts of the ridges inside a mare border, off its line, in each
+        grid direction, the brightest band first: where a small seedless outline
+        must lie inside a mare too small for a whole ridge."""
+        from scipy import ndimage
+        import maria
+        rec = self.records[outline]
+        line = ndimage.binary_dilation(grid.points_to_mask(rec.lattice()), structure=maria.EIGHT)
+        clip = grid.mask_to_points(holes.interior_mask(rec.points) & ~line)
+        where = f", the part inside {MARE_NAMES[outline]}"
+        out = []
+        for f in self.pool.ridges:
+            if not clip & grid.cap_points(f.lon, f.lat, f.radius_deg):
+                continue
+            probe = Ridge(f, self.albedo, step=(1, 0), clip=clip)
+            out += [Ridge(f, self.albedo, step=d, clip=clip, where=where) for d in probe.brightest_steps(1.5)
+                    if probe._band(1.5, (0, 0), d)]
+        return out
+
+    def replace_for_far(self, starts, outward, gap):
+        """Where no pair can move across the FAR circle: one record of the range
+        drawn anew on another feature of its region with more (outward) or fewer
+        far points, by at most gap, on the same side of the big border and with
+        the zero coordinates of every range kept."""
+        zeros = [self.zeros_in(f, l) for f, l, total, lon, lat in self._zero_ranges()]
+        near = self.near_facts_met()
+        cands = [s for s in starts if not self.constrained(self.records[s]) and self.records[s].count >= 3
+                 and getattr(self.records[s], "chain", None) is not None
+                 and s not in self.MARE_LEVEL]
+        if outward:
+            cands = [s for s in cands if max(grid.dist(p) for p in self.records[s].points) >= FAR - 12]
+        else:
+            cands = [s for s in cands if _far_count(self.records[s].points)]
+        cands.sort(key=lambda s: (-max(grid.dist(p) for p in self.records[s].points), s))
+        for s in cands[:FAR_REPLACE_TRIES]:
+            rec = self.records[s]
+            old_pts, old_src, old_chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
+            n_old, side = _far_count(old_pts), self.relation(old_pts)
+            name = old_src.split(" (")[0]
+            self.unplace(rec)
+            self.pool.used.discard(name)
+
+            def change(pts):
+                return (_far_count(pts) - n_old) * (1 if outward else -1)
+
+            def rank(f, chain):
+                c = change(chain) * rec.count / len(chain)
+                return (0 if 0 < c <= gap else 1, -min(c, gap), self.dark_inside(chain))
+            feats = self.feats_for(rec, regions.region_for(s))[:RANKED_FEATURES]
+            feats.sort(key=lambda f: rank(f, f.chain()[0] or [(0, 0)]))
+            for f in feats:
+                if not self.place(rec, [f], relation=rel, budget=8):
+                    continue
+                if 0 < change(rec.points) <= gap and self.relation(rec.points) == side and \
+                        [self.zeros_in(a, b) for a, b, total, lon, lat in self._zero_ranges()] == zeros \
+                        and all(b or not a for a, b in zip(near, self.near_facts_met())):
+                    rec.relation_wanted = rel
+                    return True
+                self.pool.used.discard(rec.source.split(" (")[0])
+                self.unplace(rec)
+            self.accept(rec, old_pts, old_src)
+            rec.chain, rec.relation_wanted = old_chain, rel
+            self.pool.used.add(name)
+        return False
+
+    def drop_zero_by_replacing(self, f, l, at_most):
+        """Fewer zero coordinates in f..l, by at most at_most: a short record
+        with no more zeros than that drawn anew on another feature of its
+        region, with none, on the same side of the big border, with as many
+        far points and keeping the points wanted near an outline."""
+        near = self.near_facts_met()
+        for s in self.order:
+            rec = self.records[s]
+            if not (f <= s and rec.pos(rec.count) + 1 <= l) or rec.count > 8 or self.constrained(rec):
+                continue
+            zeros = sum(1 for p in rec.points if p[0] == 0 or p[1] == 0)
+            if not 0 < zeros <= at_most:
+                continue
+            old_pts, old_src, old_chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
+            side, name = self.relation(old_pts), old_src.split(" (")[0]
+            self.unplace(rec)
+            self.pool.used.discard(name)
+            feats = self.feats_for(rec, regions.region_for(s))[:RANKED_FEATURES]
+            if self.place(rec, feats, relation=rel, budget=60):
+                if self.relation(rec.points) == side and _far_count(rec.points) == _far_count(old_pts) \
+                        and all(b or not a for a, b in zip(near, self.near_facts_met())):
+                    rec.relation_wanted = rel
+                    return True
+                self.pool.used.discard(rec.source.split(" (")[0])
+                self.unplace(rec)
+            self.accept(rec, old_pts, old_src)
+            rec.chain, rec.relation_wanted = old_chain, rel
+            self.pool.used.add(name)
+        return False
+
+    def counts_met(self):
+        """Whether the zero coordinates and the far points of every range
+        have the layout's counts."""
+        for f, l, total, lon, lat in self._zero_ranges():
+            have = self.zeros_in(f, l)
+            if (sum(have) != total) if lon is None else (have != (lon, lat)):
+                return False
+        return all(sum(1 for s in self.order if f <= s <= l for p in self.records[s].points
+                       if grid.dist(p) >= FAR) == want for f, l, want in self.L.far_points)
+
+    def near_facts_met(self):
+        """For each point the layout wants an outline point near (in grid
+        units, the larger difference), whether the placed outlines give one."""
+        placed = {p for s in self.placed for p in self.records[s].points}
+        met = []
+        for x, y, lo, hi in self.L.near_outline:
+            d = next((r for r in range(hi + 1) if any(
+                (x + dx, y + dy) in placed for dx in range(-r, r + 1) for dy in (-r, r))
+                or any((x + dx, y + dy) in placed for dx in (-r, r) for dy in range(-r, r + 1))), None)
+            met.append(d is not None and d >= lo)
+        return met
 
     def room_ok(self, rec, pts):
         """Dot strips stay inside their outlines and out of every other one."""
@@ -347,7 +497,8 @@ class MapBuilder:
     def place_mare(self):
         import build_mare
         self.albedo = lunar_sources.sample_albedo(lunar_sources.load_albedo())
-        out, self.masks, self.mare_rooms = build_mare.mare_records(self.L, self.mare_forbidden())
+        out, self.masks, self.mare_rooms = build_mare.mare_records(
+            self.L, self.mare_forbidden(), {s: r.count for s, r in self.records.items()})
         for s in [103, 1, 2857, 3749, 3299, 3353, 3417, 3479, 3565, 3635, 3851]:
             rec = self.records[s]
             rec.closed = True
@@ -372,6 +523,7 @@ class MapBuilder:
         return set(self.forbidden) | lon30
 
     def fit_mare(self, rec, chain, must, starts, zero_points):
+        import maria
         base = self.allowed_fn(rec, zero_free=False)
 
         def allowed(p, k):
@@ -380,13 +532,18 @@ class MapBuilder:
             return p in zero_points and k not in self._fixed_ks(rec) and not self._listed_whole(p)
 
         tols = (0.0,) if rec.start == 103 else (0.0, 0.8, 1.2)
+        found = None
         for tol in tols:
             f = chains.fit_chain(chain, rec.count, True, allowed, tol=tol,
                                  blocked=frozenset(self.seed_pts) | self.near_pts,
                                  starts=starts, must=must)
             if f and self.valid(rec, f.vertices, None):
-                return f.vertices
-        return None
+                # a step that cuts across a notch of the border may run straight
+                # along a row or column again: such a fit only where no other is
+                if not maria.straight_runs(f.vertices):
+                    return f.vertices
+                found = found or f.vertices
+        return found
 
     def _fixed_ks(self, rec):
         return {k for (s, k) in self.fixed if s == rec.start}
@@ -488,7 +645,7 @@ def _place(self, rec, feats, relation=None, zero_free=False, zeros_at=None, scal
         budget -= 1
         if budget < 0:
             return False
-        if not usable(chain):
+        if not usable(chain) or self.dark_patch_in_fill(rec, f, chain):
             continue
         for ch in (chain, chain[::-1]):
             if 1 in fixed:
@@ -629,6 +786,7 @@ def _feats_for(self, rec, region, extra=None):
     cands = [ft for ft in self.pool.features if ft.code in ("AA", "SF")
              and ft.name not in self.pool.used
              and lo1 <= ft.lon <= lo2 and la1 <= ft.lat <= la2
+             and self.shape.in_centre_boxes(rec.start, ft.lon, ft.lat)
              and all(within_reach(r, (round(ft.gx), round(ft.gy))) for r in within)]
     cands.sort(key=lambda ft: (_size_key(rec, ft), ft.name))
     return cands
@@ -652,7 +810,8 @@ def _albedo_candidates(self, rec, region, step=5):
             if x * x + y * y > 118 * 118:
                 continue
             lon, lat = grid.lonlat((x, y))
-            if not (lo1 <= lon <= lo2 and la1 <= lat <= la2):
+            if not (lo1 <= lon <= lo2 and la1 <= lat <= la2) \
+                    or not self.shape.in_centre_boxes(rec.start, lon, lat):
                 continue
             v = self.albedo[y + grid.R, x + grid.R]
             for t in (62, 70, 78, 90, 98, 106, 114):
@@ -841,13 +1000,14 @@ def _place_sweep(self):
     self.min_x_done = False
     n_free = len(free)
     pool = [f for f in self.pool.features if f.code in ("AA", "SF") and f.diam >= 8]
+    pool += [Ridge(f, self.albedo) for f in self.pool.ridges]
     cls_of = {f.name: self.feature_class(f) for f in pool}
     failed = []
     for i, (s, cls) in enumerate(zip(free, classes)):
         rec = self.records[s]
         want = "outside" if cls == "crisium" else cls
         if cls == "crisium":
-            cands = [f for f in pool if cls_of[f.name] == "crisium"]
+            cands = [f for f in pool if cls_of[f.name] == "crisium"] + self.ridges_within(1)
         elif cls == "across":
             cands = [f for f in pool if self.near_border(f)]
         else:
@@ -888,6 +1048,8 @@ def _place_sweep(self):
         else:
             failed.append((s, cls))
     return failed
+
+
 
 
 def _near_border(self, f):
@@ -937,6 +1099,7 @@ def _build(self):
     self.place_rooms()
     self.place_seed_outlines()
     self.place_partial()
+    self.know_fills()
     note("mare borders, seeds' outlines, given and partly given records")
     rel = [r for r in self.L.relations if r[0] == 8015][0]
     have = Counter(self.relation(self.records[s].points) for s in self.order
@@ -947,6 +1110,8 @@ def _build(self):
     rest = [s for s in self.order if self.records[s].points is None]
     failed = self.place_free(rest, regions.region_for, relation_fn=lambda r: r.relation_wanted)
     note(f"the other outlines; {len(failed)} left")
+    # a record held to a step table its region cannot give: the nearest feature that gives it
+    failed = [s for s in failed if not (self.shape.step_rule(s) and self.place_nearest(self.records[s]))]
     # what the stretch's own region cannot hold is looked for over the whole near side
     self.wide = self.place_free(failed, lambda s: (s, s, -80, 80, -75, 75, "the near side"), limit=80,
                                 relation_fn=lambda r: r.relation_wanted)
@@ -958,10 +1123,29 @@ def _build(self):
     missing = [s for s in self.order if self.records[s].points is None]
     if missing:
         raise RuntimeError(f"records not placed: {missing}")
-    self.fix_zeros()
-    self.fix_zeros2()
-    self.fix_far_points()
+    # each fix may draw records anew, which the other counts see: a few rounds
+    for _ in range(COUNT_ROUNDS):
+        self.fix_zeros()
+        self.fix_zeros2()
+        self.fix_far_points()
+        if self.counts_met():
+            break
     note("zero coordinates counted")
+
+
+def _place_nearest(self, rec):
+    """rec on the feature, or else the albedo patch, of the near side nearest
+    to its stretch's region (degrees outside its box) that fits it."""
+    f, l, lo1, lo2, la1, la2, note = regions.region_for(rec.start)
+
+    def away(lon, lat):
+        return math.hypot(max(lo1 - lon, 0, lon - lo2), max(la1 - lat, 0, lat - la2))
+    near_side = (rec.start, rec.start, -80, 80, -75, 75, "the near side")
+    feats = sorted(self.feats_for(rec, near_side), key=lambda ft: away(ft.lon, ft.lat))
+    patches = sorted(self.albedo_candidates(rec, near_side), key=lambda c: away(*grid.lonlat((c.x, c.y))))
+    return (self.place(rec, feats[:300], relation=rec.relation_wanted, budget=3000)
+            or self.place(rec, patches, relation=rec.relation_wanted, scales=(1.0,), shifts=((0, 0),),
+                          budget=5000))
 
 
 def _place_anywhere(self, rec):
@@ -988,9 +1172,19 @@ def _fix_far_points(self):
         starts = [s for s in self.order if f <= s <= l and not any(a <= s <= b for a, b, n in inner)]
         for _ in range(200):
             have = sum(1 for s in starts for p in self.records[s].points if grid.dist(p) >= FAR)
-            if have == want or not self._move_across_far(starts, outward=have < want):
+            if have == want:
+                break
+            outward = have < want
+            if not (self._move_across_far(starts, outward)
+                    or self.replace_for_far(starts, outward, abs(want - have))):
                 break
         done.append((f, l, want + sum(r[2] for r in inner)))
+
+
+def _far_count(pts):
+    return sum(1 for p in pts if grid.dist(p) >= FAR)
+
+
 
 
 def _move_across_far(self, starts, outward):
@@ -1046,6 +1240,7 @@ MapBuilder._move_across_far = _move_across_far
 MapBuilder._moves_across_far = _moves_across_far
 MapBuilder.place_rooms = _place_rooms
 MapBuilder.place_anywhere = _place_anywhere
+MapBuilder.place_nearest = _place_nearest
 MapBuilder.build = _build
 
 
@@ -1105,10 +1300,14 @@ def _fix_zeros(self):
                     kind, more = "lon", lon < want_lon
                 else:
                     kind, more = "lat", lat < want_lat
+            # where only the total counts, a record with no more zeros than are too
+            # many drawn anew without them first, then a zero of either coordinate
+            if want_lon is None and not more and self.drop_zero_by_replacing(f, l, lon + lat - total):
+                continue
             if not self._adjust_zero(f, l, kind or "lon", more):
-                if want_lon is None and more and not self._adjust_zero(f, l, "lat", more):
+                if want_lon is None and not self._adjust_zero(f, l, "lat", more):
                     break
-                elif not (want_lon is None and more):
+                elif want_lon is not None:
                     break
 
 
@@ -1174,8 +1373,10 @@ def _add_zero_by_replacing(self, f, l, kind):
         region = regions.region_for(s)
         old_pts, old_src, old_chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
         self.unplace(rec)
-        feats = [ft for ft in self.pool.features if ft.code in ("AA", "SF")
-                 and ft.name not in self.pool.used
+        # craters, and the ridges that leave no hole where a crater would in a mare
+        feats = [ft for ft in self.pool.features if ft.code in ("AA", "SF")] + \
+            [Ridge(ft, self.albedo) for ft in self.pool.ridges]
+        feats = [ft for ft in feats if ft.name not in self.pool.used
                  and abs((ft.gx, ft.gy)[axis]) <= ft.radius_deg / 57.3 * 125 + 1
                  and abs((ft.gx, ft.gy)[1 - axis]) < 118]
         lo1, lo2, la1, la2 = region[2:6]
@@ -1208,8 +1409,12 @@ def _fix_zeros2(self):
                     kind = "lat"
                 else:
                     break
-            if not self._add_zero_by_replacing(f, l, kind):
-                break
+            if self._add_zero_by_replacing(f, l, kind):
+                continue
+            # where only the total counts, a zero of the other coordinate serves as well
+            if want_lon is None and self._add_zero_by_replacing(f, l, "lon" if kind == "lat" else "lat"):
+                continue
+            break
 
 
 MapBuilder._add_zero_by_replacing = _add_zero_by_replacing

@@ -1,4 +1,5 @@
 """The twelve mare borders and islands at the head of the stream."""
+
 import numpy as np
 from scipy import ndimage
 
@@ -8,59 +9,106 @@ import lunar_sources
 import maria
 
 PLATO = 3457
+ISLANDS = (2857, 3749)
 SEED_ROOM = 4   # grid units about another outline's seed kept on one side of the big border
-# The records of the maria apart from the connected ones, in the order their masks are taken.
-SMALL_MARIA = [3299, 3353, 3417, 3565, 3479, 3635, 3851]
 
 
-def mare_records(layout, forbidden):
+CORE_CONTACTS = (2, 4, 8, 16, None)  # cells of a small area's core on its box's sides; None: any
+
+
+def area_mask(dark_in_box, box, seeds, room, avoid, others, off_sides=False):
+    """The dark ground about a mare area's seeds (and the room of its dots)
+    within its box, holes filled, off the other areas (avoid) and with the
+    other outlines' seeds outside it. With off_sides, it keeps off the sides
+    of its box (apart from the seeds' surroundings): where the dark ground
+    runs on beyond the box, its side would be a straight edge of the border;
+    the extents are reached afterwards at one point each."""
+    keep = np.zeros_like(dark_in_box)
+    for p in seeds:
+        c = maria.component_at(dark_in_box, p)
+        if not c.any():
+            c = grid.points_to_mask(grid.cap_points(*grid.lonlat(p), 1.0)) & box
+        keep |= c
+    # the room of the dots, and the dark ground within two units of it
+    held = grid.points_to_mask({q for p in room for q in maria.disc(p, 1)})
+    near = grid.points_to_mask({q for p in room for q in maria.disc(p, 2)})
+    keep |= (held | (near & dark_in_box)) & box
+    mk = ndimage.binary_fill_holes(keep | (ndimage.binary_dilation(keep) & dark_in_box))
+    mk &= ~avoid
+    if off_sides:
+        sides = box & ~ndimage.binary_erosion(box)
+        mk &= ~(sides & ~maria.points_mask_about(seeds) & ~held)
+    maria.settle_seeds(mk, seeds, others, inside=False)
+    return maria.largest(mk & box)
+
+
+SMALL_AREAS = [3299, 3353, 3417, 3565, 3479, 3635, 3851]   # in the order their masks are made
+
+
+class MareSources:
+    """What the mare borders are made from: the albedo on the grid, its dark
+    mask and the largest dark area, the boxes of the layout's extents and the
+    seeds of each outline."""
+
+    def __init__(self, L):
+        self.L = L
+        self.albedo = lunar_sources.sample_albedo(lunar_sources.load_albedo())
+        self.dark = maria.dark_mask(self.albedo)
+        self.main = maria.largest(self.dark)
+        self.boxes = {s: maria.box_mask(e) for s, e in L.extents.items()}
+        self.seeds_of = {}
+        for pos, x, y, o in L.seeds:
+            self.seeds_of.setdefault(o, []).append((x, y))
+
+    def seeds_besides(self, outline):
+        return [(x, y) for pos, x, y, o in self.L.seeds if o != outline]
+
+
+def mare_records(L, forbidden, counts=None):
     """dict start -> (border chain, points it must pass, first point) for the
     first twelve records; their masks; and the seeds' discs of room that moved
-    the border of the connected maria."""
-    albedo = lunar_sources.sample_albedo(lunar_sources.load_albedo())
-    dark = maria.dark_mask(albedo)
-    main = maria.largest(dark)
-    boxes = {s: maria.box_mask(e) for s, e in layout.extents.items()}
-    seeds_of = {}
-    for pos, x, y, o in layout.seeds:
-        seeds_of.setdefault(o, []).append((x, y))
-    masks, extremes_of = separate_maria(layout, dark, boxes, seeds_of)
-    crisium_start(masks[1])
-    connected = connected_maria_area(main, masks, boxes)
-    isl = islands(connected, boxes, seeds_of)
-    masks[2857], masks[3749] = isl[2857], isl[3749]
-    masks[103], rooms = connected_maria_border(layout, connected, boxes, seeds_of)
-    return border_chains(layout, masks, extremes_of, boxes, forbidden), masks, rooms
+    the border of the connected maria. counts: the pair count of each record,
+    which its border must be long enough to hold."""
+    src = MareSources(L)
+    masks, extremes_of = separate_area_masks(src, counts or {})
+    crisium_first_steps(masks[1])
+    masks[103], islands, rooms = connected_maria_mask(src, masks)
+    masks.update(islands)
+    out = {s: border_chain(src, s, masks, extremes_of, forbidden)
+           for s in [1, 103, 2857, 3299, 3353, 3417, 3479, 3565, 3635, 3749, 3851]}
+    return out, masks, rooms
 
 
-def separate_maria(layout, dark, boxes, seeds_of):
-    """The masks of the separate maria and of Crisium, each the dark area
-    about its seeds kept apart from those before it, and their extremes."""
-    masks = {}
-    extremes_of = {}
-    for s in SMALL_MARIA + [1]:
-        m = dark & boxes[s]
-        keep = np.zeros_like(m)
-        for p in seeds_of[s]:
-            c = maria.component_at(m, p)
-            if not c.any():
-                c = grid.points_to_mask(grid.cap_points(*grid.lonlat(p), 1.0)) & boxes[s]
-            keep |= c
-        for p in layout.encloses.get(s, []):
-            keep |= grid.points_to_mask({(p[0] + dx, p[1] + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)}) & boxes[s]
-        mk = ndimage.binary_fill_holes(keep | (ndimage.binary_dilation(keep) & m))
-        avoid = np.zeros_like(mk)
+def separate_area_masks(src, counts):
+    """The masks of the small mare areas and of Mare Crisium, each one cell
+    off those made before it, and the extreme points each reaches."""
+    L = src.L
+    masks, extremes_of = {}, {}
+    for s in SMALL_AREAS + [1]:
+        avoid = np.zeros_like(src.dark)
         for t, mt in masks.items():
             avoid |= ndimage.binary_dilation(mt, structure=maria.EIGHT, iterations=1)
-        mk &= ~avoid
-        maria.settle_seeds(mk, seeds_of[s], [(x, y) for pos, x, y, o in layout.seeds if o != s], inside=False)
-        masks[s] = maria.largest(mk & boxes[s])
-        extremes_of[s] = maria.reach_extents(masks[s], layout.extents[s], boxes[s], avoid)
+        box, seeds = src.boxes[s], src.seeds_of[s]
+        # a small area keeps to the dark core about its seeds and the ground it
+        # holds against the maria outside its box; where that border is too
+        # short for the record's pairs, the core may touch the box's sides more
+        for contact in (CORE_CONTACTS if s in SMALL_AREAS else (None,)):
+            m = src.dark & box
+            if contact is not None:
+                m &= maria.own_basin(src.albedo, box, maria.dark_core(src.albedo, box, seeds, contact))
+            mk = area_mask(m, box, seeds, L.encloses.get(s, []), avoid, src.seeds_besides(s),
+                           off_sides=contact is not None)
+            ends = maria.reach_extents(mk, L.extents[s], box, avoid,
+                                       src.albedo if contact is not None else None)
+            if len(chains.trace_boundary(grid.mask_to_points(mk))) >= counts.get(s, 0):
+                break
+        masks[s], extremes_of[s] = mk, ends
     return masks, extremes_of
 
 
-def crisium_start(m1):
-    """The first steps of the Crisium border: the western edge x = -112 from y = 30 to 34."""
+def crisium_first_steps(m1):
+    """The first steps of the Crisium border: the western edge x = -112 from
+    y = 30 to 34, then (-111, 35)."""
     for y in range(30, 35):
         maria.set_pt(m1, (-112, y))
         maria.set_pt(m1, (-113, y), False)
@@ -69,79 +117,90 @@ def crisium_start(m1):
     maria.set_pt(m1, (-113, 35), False)
 
 
-def connected_maria_area(main, masks, boxes):
-    """The main dark area without the separate ones."""
-    m2 = main.copy()
-    for s in SMALL_MARIA + [1]:
+def island_mask(src, m2, s, anchors):
+    """The bright area of an island about its anchors, inside the border of
+    the connected maria, with the seeds of the maria kept outside it."""
+    box = src.boxes[s]
+    bright = ~m2 & box
+    keep = np.zeros_like(bright)
+    for p in anchors:
+        keep |= maria.component_at(bright, p, structure=None)
+    if s == 2857:
+        keep |= grid.points_to_mask({(x, y) for x in range(8, 18) for y in range(96, 102)})  # Plato
+        keep |= grid.points_to_mask(set(maria.line_points((12, 99), (-24, 81))))
+        keep = ndimage.binary_dilation(keep, iterations=1) & box | keep
+    keep = maria.largest(ndimage.binary_fill_holes(keep))
+    maria.settle_seeds(keep, [], src.seeds_of[103], radius=2, inside=False)
+    # a seed of the connected maria in the island's reach opens a channel
+    # northward, to Mare Frigoris, so the island's border passes south of it
+    held = ndimage.binary_fill_holes(keep)
+    for sx, sy in src.seeds_of[103]:
+        if not held[sy + grid.R, sx + grid.R]:
+            continue
+        for x in range(sx - 2, sx + 3):
+            for y in range(sy - 2, grid.R):
+                keep[y + grid.R, x + grid.R] = False
+    return maria.largest(keep)
+
+
+def connected_maria_mask(src, masks):
+    """The border of the connected maria: the main dark area without the
+    separate ones, ringing its islands, with room about the later seeds and
+    its extreme points where the layout puts them. Also the islands' masks
+    and the discs of room that moved it."""
+    L = src.L
+    m2 = src.main.copy()
+    for s in SMALL_AREAS + [1]:
         m2 &= ~ndimage.binary_dilation(masks[s], structure=maria.EIGHT, iterations=2)
-    m2 &= boxes[103]
-    return maria.largest(m2)
-
-
-def islands(connected, boxes, seeds_of):
-    """The bright areas inside the border of the connected maria; each one's
-    ring is added to that area (in place)."""
-    isl = {}
+    m2 &= src.boxes[103]
+    m2 = maria.largest(m2)
+    islands = {}
     for s, anchors in ((2857, [(12, 99), (-24, 81)]), (3749, [(76, 17)])):
-        bright = ~connected & boxes[s]
-        keep = np.zeros_like(bright)
-        for p in anchors:
-            keep |= maria.component_at(bright, p, structure=None)
-        if s == 2857:
-            plato = grid.points_to_mask({(x + dx, y + dy) for x in range(8, 18) for y in range(96, 102)
-                                         for dx in (0,) for dy in (0,)})
-            keep |= plato
-            keep |= grid.points_to_mask(set(maria.line_points((12, 99), (-24, 81))))
-            keep = ndimage.binary_dilation(keep, iterations=1) & boxes[s] | keep
-        keep = maria.largest(ndimage.binary_fill_holes(keep))
-        maria.settle_seeds(keep, [], seeds_of[103], radius=2, inside=False)
-        # a seed of the connected maria in the island's reach opens a channel
-        # northward, to Mare Frigoris, so the island's border passes south of it
-        held = ndimage.binary_fill_holes(keep)
-        for sx, sy in seeds_of[103]:
-            if not held[sy + grid.R, sx + grid.R]:
-                continue
-            for x in range(sx - 2, sx + 3):
-                for y in range(sy - 2, grid.R):
-                    keep[y + grid.R, x + grid.R] = False
-        keep = maria.largest(keep)
-        isl[s] = keep
-        ring = ndimage.binary_dilation(keep, structure=maria.EIGHT, iterations=2) & ~keep
-        connected |= ring & boxes[103]
-    return isl
-
-
-def connected_maria_border(layout, m2, boxes, seeds_of):
-    """The mask of the connected maria, holding its seeds and reaching its
-    extremes, and the room kept about the seeds of the later outlines."""
+        islands[s] = island_mask(src, m2, s, anchors)
+        ring = ndimage.binary_dilation(islands[s], structure=maria.EIGHT, iterations=2) & ~islands[s]
+        m2 |= ring & src.boxes[103]
     m2 = ndimage.binary_fill_holes(m2) & (grid.XS ** 2 + grid.YS ** 2 <= maria.OUTER ** 2)
-    maria.settle_seeds(m2, seeds_of[103], [(x, y) for pos, x, y, o in layout.seeds if o != 103])
-    extremes = list(zip(layout.holds[103], (0, 0, 1, 1), (-1, 1, -1, 1)))
-    bounds = boxes[103].copy()
+    maria.settle_seeds(m2, src.seeds_of[103], src.seeds_besides(103))
+    extremes = list(zip(L.holds[103], (0, 0, 1, 1), (-1, 1, -1, 1)))
+    bounds = src.boxes[103].copy()
     for p, key, sign in extremes:
         bounds &= ~maria.beyond_extreme(p, key, sign)
-    rooms = maria.keep_room(m2, [(x, y) for pos, x, y, o in layout.seeds if o >= 8015], SEED_ROOM, bounds)
+    rooms = maria.keep_room(m2, [(x, y) for pos, x, y, o in L.seeds if o >= 8015], SEED_ROOM, bounds)
     m2 = maria.largest(ndimage.binary_fill_holes(m2))
-    for p in seeds_of[103]:
+    for p in src.seeds_of[103]:
         maria.attach(m2, p)
         maria.settle_seeds(m2, [p], [])
     for p, key, sign in extremes:
         maria.force_extreme(m2, p, key, sign)
-    maria.attach(m2, layout.grids[105])
-    return m2, rooms
+    maria.attach(m2, L.grids[105])
+    return m2, islands, rooms
 
 
-def border_chains(layout, masks, extremes_of, boxes, forbidden):
-    """start -> (border chain, points it must pass, first point)."""
-    out = {}
-    for s in [1, 103, 2857, 3299, 3353, 3417, 3479, 3565, 3635, 3749, 3851]:
-        m = masks[s]
-        if not m.any():
-            raise RuntimeError(f'empty mask for {s}')
-        extremes = extremes_of.get(s) or maria.reach_extents(m, layout.extents[s], boxes[s])
-        must = set(extremes) | set(layout.holds.get(s, []))
-        trace = lambda mm: chains.trace_boundary(grid.mask_to_points(mm))
-        chain = maria.clear_points(m, forbidden - must - {layout.grids.get(s + 2)}, trace)
-        first = layout.grids.get(s + 2)
-        out[s] = (chain, must, first)
-    return out
+def border_chain(src, s, masks, extremes_of, forbidden):
+    """(border chain, points it must pass, first point) of record s: the
+    traced border of its mask, its long straight stretches notched, off the
+    forbidden points."""
+    L = src.L
+    m = masks[s]
+    if not m.any():
+        raise RuntimeError(f'empty mask for {s}')
+    extremes = extremes_of.get(s) or maria.reach_extents(m, L.extents[s], src.boxes[s])
+    must = set(extremes) | set(L.holds.get(s, []))
+    trace = lambda mm: chains.trace_boundary(grid.mask_to_points(mm))
+    if s not in ISLANDS:
+        keep = grid.points_to_mask(must | ({L.grids[s + 2]} if s + 2 in L.grids else set()))
+        keep |= maria.points_mask_about(src.seeds_of.get(s, []))
+        keep |= ndimage.binary_dilation(maria.points_mask_about(L.encloses.get(s, [])))
+        for t in ISLANDS:
+            keep |= ndimage.binary_dilation(masks[t], structure=maria.EIGHT, iterations=3)
+        free = None
+        if s in SMALL_AREAS:
+            free = src.boxes[s].copy()
+            for t, mt in masks.items():
+                if t != s:
+                    free &= ~ndimage.binary_dilation(mt, structure=maria.EIGHT, iterations=2)
+            for p in src.seeds_besides(s):
+                free &= ~maria.points_mask_about([p])
+        maria.break_straight_runs(m, src.albedo, keep, trace, free)
+    chain = maria.clear_points(m, forbidden - must - {L.grids.get(s + 2)}, trace)
+    return chain, must, L.grids.get(s + 2)

@@ -85,18 +85,24 @@ class Fit:
 
 
 def fit_chain(chain, count, closed, allowed, tol=0.0, max_step=12, blocked=frozenset(),
-              starts=None, open_span=(0.55, 0.95), min_open_gap=1.0, must=frozenset()):
+              starts=None, open_span=(0.55, 0.95), min_open_gap=1.0, must=frozenset(),
+              step_rule=None):
     """Chooses `count` pairs along the cyclic chain.
 
     closed: the last pair is the first again, after one full turn.
     open: the pairs run along part of the turn, the last differing from the first.
     allowed(point, k) -> bool says whether the point may be pair k (1-based).
     A step may cut across chain points that lie within tol of it; its grid
-    points (between its ends) may not be in `blocked`. Returns a Fit or None."""
+    points (between its ends) may not be in `blocked`. With step_rule (see
+    shape_rules.StepRule) the steps keep to its bins, each counted bin
+    reached exactly. Returns a Fit or None."""
     n_points = len(chain)
     if n_points < 2:
         return None
-    fitter = ChainFitter(chain, count, allowed, tol, max_step, blocked, must)
+    if step_rule is None:
+        fitter = ChainFitter(chain, count, allowed, tol, max_step, blocked, must)
+    else:
+        fitter = CountedChainFitter(chain, count, allowed, tol, max_step, blocked, must, step_rule)
     if starts is None:
         starts = range(n_points)
     for s in starts:
@@ -106,7 +112,7 @@ def fit_chain(chain, count, closed, allowed, tol=0.0, max_step=12, blocked=froze
         span = min(span, n_points if closed else n_points - 1)
         reach = fitter.reachable(s, span)
         if closed:
-            ends = [n_points] if reach[n_points] >> count & 1 else []
+            ends = [n_points] if fitter.done(reach, n_points) >> count & 1 else []
         else:
             ends = fitter.open_end(s, reach, span, open_span, min_open_gap)
         for t_end in ends:
@@ -176,12 +182,16 @@ class ChainFitter:
             f[t] = acc
         return f
 
+    def done(self, reach, t):
+        """The pair indices chain point s + t may end the record on."""
+        return reach[t]
+
     def open_end(self, s, reach, span, open_span, min_open_gap):
         """The farthest end of an open record within its span, as a list."""
         ext, n_points = self.ext, self.n_points
         lo = max(1, int(n_points * open_span[0]))
         for t in range(span, lo - 1, -1):
-            if reach[t] >> self.count & 1 and ext[s + t] != ext[s]:
+            if self.done(reach, t) >> self.count & 1 and ext[s + t] != ext[s]:
                 a, b = ext[s], ext[s + t]
                 if math.hypot(a[0] - b[0], a[1] - b[1]) >= min_open_gap:
                     return [t]
@@ -206,6 +216,91 @@ class ChainFitter:
             if best is None:
                 break
             t -= best[1]
+            k -= 1
+            verts.append(ext[s + t])
+        if k == 1 and t == 0:
+            verts.reverse()
+            return Fit(verts, s, s + t_end)
+        return None
+
+
+class CountedChainFitter(ChainFitter):
+    """The search of ChainFitter with the steps held to a step rule: each
+    chain point keeps, per count of steps in the rule's counted bins so far,
+    the pair indices it may take; a step the rule does not allow, or one
+    that would overfill its bin, is never taken."""
+
+    def __init__(self, chain, count, allowed, tol, max_step, blocked, must, rule):
+        super().__init__(chain, count, allowed, tol, max_step, blocked, must)
+        self.rule = rule
+        self.bin_cache = {}
+
+    def step_bin(self, i, d):
+        key = (i % self.n_points, d)
+        if key not in self.bin_cache:
+            self.bin_cache[key] = self.rule.bin_of(self.ext[i], self.ext[i + d])
+        return self.bin_cache[key]
+
+    def counted(self, counts, j):
+        """counts after one more step in bin j, or None where it overflows."""
+        if j is None:
+            return counts
+        if j == -1 or counts[j] >= self.rule.quotas[j]:
+            return None
+        return counts[:j] + (counts[j] + 1,) + counts[j + 1:]
+
+    def reachable(self, s, span):
+        """reach[t]: counts of the counted bins -> the bit mask of ChainFitter."""
+        zero = (0,) * len(self.rule.quotas)
+        f = [dict() for _ in range(span + 1)]
+        f[0] = {zero: 2}
+        for t in range(1, span + 1):
+            acc = {}
+            for d in range(1, min(t, self.wmax) + 1):
+                if not f[t - d] or not self.seg_ok(s + t - d, d):
+                    continue
+                j = self.step_bin(s + t - d, d)
+                for counts, m in f[t - d].items():
+                    c = self.counted(counts, j)
+                    if c is not None:
+                        acc[c] = acc.get(c, 0) | m << 1
+            if acc:
+                mask = self.amask(self.ext[s + t]) & self.full
+                acc = {c: m & mask for c, m in acc.items() if m & mask}
+            f[t] = acc
+        return f
+
+    def done(self, reach, t):
+        return reach[t].get(self.rule.quotas, 0)
+
+    def trace_back(self, s, reach, t_end):
+        ext = self.ext
+        verts = [ext[s + t_end]]
+        t, k, counts = t_end, self.count, self.rule.quotas
+        while k > 1:
+            best = None
+            target = t / (k - 1)
+            for d in range(1, min(t, self.wmax) + 1):
+                if (t - d) == 0 and k - 1 != 1:
+                    continue
+                if not self.seg_ok(s + t - d, d):
+                    continue
+                j = self.step_bin(s + t - d, d)
+                if j == -1:
+                    continue
+                before = counts
+                if j is not None:
+                    if counts[j] == 0:
+                        continue
+                    before = counts[:j] + (counts[j] - 1,) + counts[j + 1:]
+                if reach[t - d].get(before, 0) >> (k - 1) & 1:
+                    score = abs(d - target)
+                    if best is None or score < best[0]:
+                        best = (score, d, before)
+            if best is None:
+                break
+            t -= best[1]
+            counts = best[2]
             k -= 1
             verts.append(ext[s + t])
         if k == 1 and t == 0:

@@ -9,6 +9,8 @@ import lunar_sources
 
 MOON_RADIUS_KM = 1737.4
 ROUND_KINDS = ("AA", "SF", "LC", "ME", "SI", "PA", "AL")
+RIDGE_KIND = "DO"     # dorsum, dorsa: the wrinkle ridges of the maria
+RIDGE_STEPS = ((1, 0), (0, 1), (1, 1), (1, -1))   # along a row, a column, the diagonals
 
 
 class Feature:
@@ -49,6 +51,10 @@ class FeaturePool:
                                          for x, y in keep_off)]
         self.features = [f for f in feats if f.depth > 0.2 and math.hypot(f.gx, f.gy) < 123]
         self.features.sort(key=lambda f: (-f.diam, f.name))
+        ridges = [Feature(f) for f in lunar_sources.load_nomenclature()
+                  if f["code"] == RIDGE_KIND and f["diam"] > 0]
+        self.ridges = [f for f in ridges if f.depth > 0.2 and math.hypot(f.gx, f.gy) < 118]
+        self.ridges.sort(key=lambda f: (-f.diam, f.name))
         self.used = set()
 
     def near(self, x, y, within, codes=ROUND_KINDS, dmin=0.0, dmax=1e9):
@@ -57,6 +63,81 @@ class FeaturePool:
         out.sort(key=lambda f: (math.hypot(f.gx - x, f.gy - y), f.name))
         return out
 
+
+
+class Ridge:
+    """A wrinkle ridge of the nomenclature as a band two grid points wide
+    along its length, through its centre, in a grid direction (row, column
+    or diagonal): by default the one in which the band is brightest on the
+    albedo map, since the nomenclature gives a ridge's centre and length and
+    not its direction. Its outline holds no grid point off its line, so
+    inside a filled mare it leaves no white hole. With clip (grid points),
+    only the largest piece of the band within them: the part of the ridge
+    inside one mare."""
+
+    def __init__(self, feature, albedo, step=None, clip=None, where=""):
+        self.base = feature
+        self.name = feature.name + where
+        self.code = feature.code
+        self.diam = feature.diam
+        self.lon, self.lat = feature.lon, feature.lat
+        self.gx, self.gy = feature.gx, feature.gy
+        self.radius_deg = feature.radius_deg
+        self.albedo = albedo
+        self.clip = clip
+        self.step = step or self.brightest_steps(1.0)[0]
+
+    def brightest_steps(self, scale):
+        """The grid directions, the brightest band first."""
+        return sorted(RIDGE_STEPS, key=lambda d: (-self._mean_albedo(self._band(scale, (0, 0), d)), d))
+
+    def _band(self, scale, shift, step):
+        half = max(1, int(round(self.radius_deg * scale / 57.3 * grid.R)))
+        cx, cy = int(round(self.gx)) + shift[0], int(round(self.gy)) + shift[1]
+        across = (0, 1) if step == (1, 0) else (1, 0)
+        pts = set()
+        for t in range(-half, half + 1):
+            p = (cx + t * step[0], cy + t * step[1])
+            for q in (p, (p[0] + across[0], p[1] + across[1])):
+                if q[0] * q[0] + q[1] * q[1] < grid.R * grid.R:
+                    pts.add(q)
+        if self.clip is not None:
+            pts &= self.clip
+        return pts
+
+    def _mean_albedo(self, pts):
+        import numpy as np
+        v = [self.albedo[y + grid.R, x + grid.R] for x, y in pts]
+        v = [a for a in v if not np.isnan(a)]
+        return sum(v) / len(v) if v else -1.0
+
+    def chain(self, scale=1.0, shift=(0, 0)):
+        pts = self._band(scale, shift, self.step)
+        if not pts:
+            return [], pts
+        if self.clip is not None:
+            pts = max(_pieces(pts), key=lambda q: (len(q), min(q)))
+        return chains.trace_boundary(pts), pts
+
+
+def _pieces(points):
+    """The 8-connected pieces of a set of grid points."""
+    left = set(points)
+    out = []
+    while left:
+        todo = [left.pop()]
+        piece = set(todo)
+        while todo:
+            x, y = todo.pop()
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    q = (x + dx, y + dy)
+                    if q in left:
+                        left.remove(q)
+                        piece.add(q)
+                        todo.append(q)
+        out.append(piece)
+    return out
 
 
 class AlbedoPatch:

@@ -35,6 +35,42 @@ def box_mask(ext):
         return grid.INSIDE & (lon >= lo1) & (lon <= lo2) & (lat >= la1) & (lat <= la2)
 
 
+BOX_CONTACT = 2      # cells of a small mare area's dark core allowed on the sides of its box
+
+
+def dark_core(albedo, box, seeds, contact=BOX_CONTACT):
+    """The darkest ground about the seeds that keeps off the sides of the
+    box: the piece about them below the highest threshold at which at most
+    contact of its cells lie on the box's sides."""
+    sides = box & ~ndimage.binary_erosion(box)
+    for t in range(int(THRESHOLD), 38, -2):
+        m = (np.nan_to_num(albedo, nan=999.0) < t) & box
+        core = np.zeros_like(m)
+        for p in seeds:
+            core |= component_at(m, p)
+        if core.any() and (core & sides).sum() <= contact:
+            return core
+    return points_mask_about(seeds) & box
+
+
+def points_mask_about(points):
+    return grid.points_to_mask({q for p in points for q in disc(p, 1)})
+
+
+def own_basin(albedo, box, core):
+    """The part of the box that the dark core holds against the ground
+    outside the box: both flooded at once by rising albedo, so the two meet
+    along the brightest ridge between them (a watershed) and, on even dark
+    ground, halfway. The dark ground of a small mare area so parts from the
+    connected maria where the ground is brightest, not along the straight
+    sides of its box."""
+    level = np.round(np.clip(np.nan_to_num(albedo, nan=255.0), 0, 255) * 100).astype(np.uint16)
+    markers = np.where(box, 0, 2).astype(np.int16)
+    markers[core] = 1
+    basins = ndimage.watershed_ift(level, markers, structure=EIGHT)
+    return (basins == 1) & box
+
+
 def component_at(mask, p, structure=EIGHT):
     lab, n = ndimage.label(mask, structure=structure)
     v = lab[p[1] + grid.R, p[0] + grid.R]
@@ -63,33 +99,80 @@ def line_points(a, b):
             for i in range(n + 1)] if n else [a]
 
 
-def reach_extents(mask, ext, box, avoid=None):
+def darkest_path(albedo, allowed, sources, targets):
+    """The 8-connected path of grid points within allowed from any of the
+    sources to any of the targets over the darkest ground (least sum of
+    albedo, a unit per step besides); None where none joins them."""
+    import heapq
+    cost = {p: 0.0 for p in sources}
+    back = {}
+    heap = [(0.0, p) for p in sorted(sources)]
+    heapq.heapify(heap)
+    targets = set(targets)
+    while heap:
+        c, p = heapq.heappop(heap)
+        if c > cost.get(p, float("inf")):
+            continue
+        if p in targets:
+            path = [p]
+            while path[-1] in back:
+                path.append(back[path[-1]])
+            return path[::-1]
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                q = (p[0] + dx, p[1] + dy)
+                if (dx or dy) and q in allowed:
+                    v = albedo[q[1] + grid.R, q[0] + grid.R]
+                    nc = c + 1.0 + (255.0 if np.isnan(v) else float(v))
+                    if nc < cost.get(q, float("inf")):
+                        cost[q] = nc
+                        back[q] = p
+                        heapq.heappush(heap, (nc, q))
+    return None
+
+
+def reach_extents(mask, ext, box, avoid=None, albedo=None):
     """Adds to the mask, inside its box, a point on each bound of the extent
     (and a path to it) where the mask does not reach that bound yet. Returns
-    the extreme points, one for each of lon_min, lon_max, lat_min, lat_max."""
+    the extreme points, one for each of lon_min, lon_max, lat_min, lat_max.
+    With the albedo, the path runs over the darkest ground of the box and is
+    widened over the dark ground beside it, so the border follows it as a
+    bay of the mare rather than as a spike; without, it is straight."""
     lo1, lo2, la1, la2 = ext
     extremes = []
     pts = grid.mask_to_points(mask)
     boxpts = grid.mask_to_points(box)
+    free = boxpts - (grid.mask_to_points(avoid) if avoid is not None else set())
     for key, target in ((0, lo1), (0, lo2), (1, la1), (1, la2)):
         val = lambda p: grid.round2(grid.lonlat(p)[key])
         hits = [p for p in pts if val(p) == target]
         if not hits:
             cands = [p for p in boxpts if val(p) == target]
-            ranked = sorted(((min(math.hypot(c[0] - q[0], c[1] - q[1]) for q in pts), c) for c in cands))
-            done = False
-            for _, c in ranked:
-                q = min(pts, key=lambda q: (math.hypot(c[0] - q[0], c[1] - q[1]), q))
-                path = line_points(q, c)
-                if all(get_pt(box, r) and (avoid is None or not get_pt(avoid, r)) for r in path):
-                    for r in path:
+            path = None
+            if albedo is not None:
+                path = darkest_path(albedo, free | pts, pts, [c for c in cands if c in free])
+                if path is not None:
+                    c = path[-1]
+                    wide = {(r[0] + dx, r[1] + dy) for r in path for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+                    dark = {q for q in wide & free if albedo[q[1] + grid.R, q[0] + grid.R] < THRESHOLD
+                            and val(q) != target}
+                    for r in set(path) | dark:
                         set_pt(mask, r)
                         pts.add(r)
-                    done = True
-                    break
-            if not done:
+            if path is None:
+                ranked = sorted(((min(math.hypot(c[0] - q[0], c[1] - q[1]) for q in pts), c) for c in cands))
+                for _, c in ranked:
+                    q = min(pts, key=lambda q: (math.hypot(c[0] - q[0], c[1] - q[1]), q))
+                    line = line_points(q, c)
+                    if all(get_pt(box, r) and (avoid is None or not get_pt(avoid, r)) for r in line):
+                        for r in line:
+                            set_pt(mask, r)
+                            pts.add(r)
+                        path = line
+                        break
+            if path is None:
                 raise RuntimeError(f"no grid point reaches {target}")
-            hits = [c]
+            hits = [path[-1]]
         # the outermost hit, so the bound is a corner of the traced border
         extremes.append(sorted(hits)[0])
     return extremes
@@ -183,3 +266,58 @@ def clear_points(mask, forbidden, trace):
         keep = largest(mask)
         mask &= keep
     raise RuntimeError("forbidden points stay on the border")
+
+
+LONGEST_RUN = 10      # grid units a traced mare border may keep to one row or column
+
+
+def straight_runs(chain, longest=LONGEST_RUN):
+    """The stretches of a cyclic chain that keep to one grid row or column
+    for more than `longest` units, as lists of their chain points."""
+    n = len(chain)
+    out = []
+    for axis in (0, 1):
+        fixed = 1 - axis
+        for i in range(n):
+            if chain[i - 1][fixed] == chain[i][fixed]:
+                continue  # not where a run begins
+            j = i
+            while j + 1 < i + n and chain[(j + 1) % n][fixed] == chain[i][fixed]:
+                j += 1
+            run = [chain[k % n] for k in range(i, j + 1)]
+            if abs(run[-1][axis] - run[0][axis]) > longest:
+                out.append(run)
+    return out
+
+
+def break_straight_runs(mask, albedo, keep, trace, free=None, rounds=12):
+    """Notches the border of the mask where it keeps to one grid row or
+    column for long: in the middle third of each such stretch the brightest
+    border cell (not in keep) leaves the mask; where all of them must stay,
+    the darkest cell beside the stretch (in free) joins it. A long straight
+    edge is the cut of a rectangle or of another area's margin; the notch
+    moves the border to where the ground is brighter, the bump to where it
+    is darker."""
+    level = lambda q: float(np.nan_to_num(albedo[q[1] + grid.R, q[0] + grid.R], nan=255.0))
+    for _ in range(rounds):
+        runs = straight_runs(trace(mask))
+        if not runs:
+            return
+        changed = False
+        for run in runs:
+            third = len(run) // 3
+            middle = run[third:len(run) - third]
+            inner = [p for p in middle if not get_pt(keep, p)]
+            if inner:
+                p = max(inner, key=lambda q: (level(q), q))
+                set_pt(mask, p, False)
+                changed = True
+                continue
+            beside = {(p[0] + dx, p[1] + dy) for p in middle for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))}
+            beside = [q for q in beside if not get_pt(mask, q) and free is not None and get_pt(free, q)]
+            if beside:
+                set_pt(mask, min(beside, key=lambda q: (level(q), q)))
+                changed = True
+        mask &= largest(mask)
+        if not changed:
+            return

@@ -4,6 +4,8 @@ from collections import Counter
 import build_mare
 import fill_check
 import grid
+import holes
+import maria
 import stream_facts
 import verify
 
@@ -12,6 +14,63 @@ def _rooms(B):
     pos_of = {(x, y): pos for pos, x, y, o in B.L.seeds}
     return ", ".join(f"{pos_of[p]} ({'taken in' if inside else 'left out'}, {n} cells)"
                      for p, inside, n in B.mare_rooms)
+
+
+def longest_run(B):
+    """Grid units of the longest stretch of the mare borders and islands
+    (records 1 to 12) along one grid row or column."""
+    best = 0
+    for s in B.order:
+        if s >= holes.FIRST_SMALL:
+            break
+        pts = B.records[s].points
+        ring = pts[:-1] if len(pts) > 1 and pts[-1] == pts[0] else pts
+        for run in maria.straight_runs(ring, longest=0):
+            best = max(best, abs(run[-1][0] - run[0][0]) + abs(run[-1][1] - run[0][1]))
+    return best
+
+
+def _rules(B):
+    """The report's section on how each part of the map was chosen."""
+    return ["## Rules of choice", "",
+            "- The mare borders (positions 1 to 3912) are the traced borders of the mare mask, cut",
+            "  to the extents the layout gives and reaching each extreme point it names; the islands",
+            "  are the bright areas inside the connected maria, ringed by mare cells where the mask",
+            "  leaves them open.",
+            "- A small mare area is the dark ground its seeds hold against the ground outside its",
+            "  extents: from the darkest core about the seeds that keeps off the sides of its box",
+            "  and from all around the box at once, flooded by rising albedo, the two meeting along",
+            "  the brightest ridge between them (a watershed). It keeps off the box's sides, reaches",
+            "  each bound over the darkest ground, and stays one cell apart from the other areas;",
+            "  the connected maria take the dark ground it leaves.",
+            f"- Where a mare border keeps to one grid row or column for more than {maria.LONGEST_RUN} units, the",
+            "  brightest border cell in the middle third of that stretch leaves the area (or, where",
+            "  those must stay, the darkest cell beside it joins).",
+            f"- The border of the connected maria keeps a disc of {build_mare.SEED_ROOM} grid units about each seed",
+            "  of an outline from 8015 on wholly on one side, so that outline need not cross it: the",
+            "  side where most of the disc lies, or outside where the disc passes the border's",
+            "  extreme points; a disc that would cut the maria or close off a bay stays as the",
+            "  albedo map has it. It moved the border about the seeds at:",
+            "  " + _rooms(B) + ".",
+            "- A seed's outline is the named feature that holds the seed (the nearest crater, lacus",
+            "  or mare whose extent covers it), or, where none does, the dark patch of the albedo",
+            "  map about the seed.",
+            "- Other outlines: craters of the region the stretch describes, of a size that suits the",
+            "  pair count; where none fits, a patch of the albedo map (darker or brighter than a",
+            "  threshold) in that region; where the region holds none, anywhere on the near side.",
+            "- The centres, the step tables of a single record and the stroke tables of the layout",
+            "  (those not marked unmet) hold for every outline as it is placed: its centre in each",
+            "  box, its steps in the table's bins, each two-pair stroke in a bin with room left. A",
+            "  record whose region holds no feature with such steps goes on the nearest that has them.",
+            "- A seedless outline inside a filled mare stays white inside, so there it is a feature",
+            f"  that leaves at most {holes.HOLE_AREA} dark grid points white off its line ({holes.HOLE_ALLOWANCE} away from",
+            f"  it), and never a dark patch about more than {holes.HOLE_ALLOWANCE} points of the mare: a bright crater or",
+            "  patch, or a wrinkle ridge of the nomenclature drawn as a band two grid points wide",
+            "  along the grid direction in which it is brightest; inside Mare Crisium, too small for",
+            "  a whole ridge, the part of a ridge inside the mare.",
+            "- Pairs along a feature's border: an exact-count search over the border chain; a step",
+            "  may cut across border cells within 1 grid unit of it (2.5 for the outlines that hold",
+            "  the rooms of the dot strips).", ""]
 
 
 def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
@@ -27,27 +86,7 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
               "- Named features: `/usr/share/stellarium/data/nomenclature.dat` (IAU), craters (AA),",
               "  satellite craters (SF), lacus, maria, sinus, paludes; a crater's rim is the border of",
               "  the grid points within its radius of its centre.", ""]
-    lines += ["## Rules of choice", "",
-              "- The mare borders (positions 1 to 3912) are the traced borders of the mare mask, cut",
-              "  to the extents the layout gives and reaching each extreme point it names; the small",
-              "  mare areas are the parts of the mask inside their extents, kept one cell apart from",
-              "  each other and from the connected maria; the islands are the bright areas inside the",
-              "  connected maria, ringed by mare cells where the mask leaves them open.",
-              f"- The border of the connected maria keeps a disc of {build_mare.SEED_ROOM} grid units about each seed",
-              "  of an outline from 8015 on wholly on one side, so that outline need not cross it: the",
-              "  side where most of the disc lies, or outside where the disc passes the border's",
-              "  extreme points; a disc that would cut the maria or close off a bay stays as the",
-              "  albedo map has it. It moved the border about the seeds at:",
-              "  " + _rooms(B) + ".",
-              "- A seed's outline is the named feature that holds the seed (the nearest crater, lacus",
-              "  or mare whose extent covers it), or, where none does, the dark patch of the albedo",
-              "  map about the seed.",
-              "- Other outlines: craters of the region the stretch describes, of a size that suits the",
-              "  pair count; where none fits, a patch of the albedo map (darker or brighter than a",
-              "  threshold) in that region; where the region holds none, anywhere on the near side.",
-              "- Pairs along a feature's border: an exact-count search over the border chain; a step",
-              "  may cut across border cells within 1 grid unit of it (2.5 for the outlines that hold",
-              "  the rooms of the dot strips).", ""]
+    lines += _rules(B)
     lines += ["## Seeds", "", "| seed | outline | feature |", "|---|---|---|"]
     for pos, x, y, o in L.seeds:
         lines.append(f"| {pos} | {o} | {B.records[o].source} |")
@@ -67,9 +106,14 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
               f"- Outline points 112.1 grid units or more from the centre: {far} ({far6} in 18001 to "
               f"19422); the farthest {farthest:.2f}.",
               f"- Coordinates one unit off the correctly rounded 13th digit: only the {exceptions} rows"
-              " and points the layout names; every other value is correctly rounded.", ""]
+              " and points the layout names; every other value is correctly rounded.",
+              f"- Longest stretch of a mare border (records 1 to 12) along one grid row or column: "
+              f"{longest_run(B)} grid units.", ""]
     fills, unmet_fills = fill_check.section(B.albedo)
-    unmet = verify.verify(B, stream) + list(unmet_runs) + unmet_fills
+    hole_rows = holes.survey(B)
+    unmet = verify.verify(B, stream) + list(unmet_runs) + unmet_fills + holes.unmet(hole_rows)
+    if longest_run(B) > maria.LONGEST_RUN:
+        unmet.append(f"a mare border keeps to one grid row or column for {longest_run(B)} units")
     shape_unmet = verify.shape_facts_not_met(L, stream)
     lines += ["## Facts not met", ""]
     lines += [f"- {u}" for u in unmet] or ["None."]
@@ -81,6 +125,7 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
     lines += stream_facts.coverage_lines(L, stream)
     lines.append("")
     lines += fills
+    lines += holes.section(hole_rows)
     lines += list(extra)
     lines += ["## Records", "", "| start | pairs | ends on first | feature |", "|---|---|---|---|"]
     for r in recs:

@@ -3,6 +3,7 @@ seeds from the layout facts and the real lunar data."""
 import math
 import sys
 from collections import Counter
+from types import SimpleNamespace
 
 import chains
 import holes
@@ -381,11 +382,8 @@ class MapBuilder:
         cands.sort(key=lambda s: (-max(grid.dist(p) for p in self.records[s].points), s))
         for s in cands[:FAR_REPLACE_TRIES]:
             rec = self.records[s]
-            old_pts, old_src, old_chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
-            n_old, side = _far_count(old_pts), self.relation(old_pts)
-            name = old_src.split(" (")[0]
-            self.unplace(rec)
-            self.pool.used.discard(name)
+            old = self.lift(rec)
+            n_old, side, rel = _far_count(old.points), self.relation(old.points), old.relation_wanted
 
             def change(pts):
                 return (_far_count(pts) - n_old) * (1 if outward else -1)
@@ -403,12 +401,30 @@ class MapBuilder:
                         and all(b or not a for a, b in zip(near, self.near_facts_met())):
                     rec.relation_wanted = rel
                     return True
-                self.pool.used.discard(rec.source.split(" (")[0])
-                self.unplace(rec)
-            self.accept(rec, old_pts, old_src)
-            rec.chain, rec.relation_wanted = old_chain, rel
-            self.pool.used.add(name)
+                self.drop_new(rec)
+            self.put_back(rec, old)
         return False
+
+    def lift(self, rec):
+        """Takes a placed record off the map, and its feature out of use, to
+        draw it anew; returns what put_back needs to restore it."""
+        old = SimpleNamespace(points=rec.points, source=rec.source, chain=rec.chain,
+                              relation_wanted=rec.relation_wanted,
+                              name=rec.source.split(" (")[0])
+        self.unplace(rec)
+        self.pool.used.discard(old.name)
+        return old
+
+    def drop_new(self, rec):
+        """Takes a record drawn anew off the map again, its new feature back into the pool."""
+        self.pool.used.discard(rec.source.split(" (")[0])
+        self.unplace(rec)
+
+    def put_back(self, rec, old):
+        """Restores a record that lift took off the map as it was."""
+        self.accept(rec, old.points, old.source)
+        rec.chain, rec.relation_wanted = old.chain, old.relation_wanted
+        self.pool.used.add(old.name)
 
     def drop_zero_by_replacing(self, f, l, at_most):
         """Fewer zero coordinates in f..l, by at most at_most: a short record
@@ -423,21 +439,16 @@ class MapBuilder:
             zeros = sum(1 for p in rec.points if p[0] == 0 or p[1] == 0)
             if not 0 < zeros <= at_most:
                 continue
-            old_pts, old_src, old_chain, rel = rec.points, rec.source, rec.chain, rec.relation_wanted
-            side, name = self.relation(old_pts), old_src.split(" (")[0]
-            self.unplace(rec)
-            self.pool.used.discard(name)
+            old = self.lift(rec)
+            side, rel = self.relation(old.points), old.relation_wanted
             feats = self.feats_for(rec, regions.region_for(s))[:RANKED_FEATURES]
             if self.place(rec, feats, relation=rel, budget=60):
-                if self.relation(rec.points) == side and _far_count(rec.points) == _far_count(old_pts) \
+                if self.relation(rec.points) == side and _far_count(rec.points) == _far_count(old.points) \
                         and all(b or not a for a, b in zip(near, self.near_facts_met())):
                     rec.relation_wanted = rel
                     return True
-                self.pool.used.discard(rec.source.split(" (")[0])
-                self.unplace(rec)
-            self.accept(rec, old_pts, old_src)
-            rec.chain, rec.relation_wanted = old_chain, rel
-            self.pool.used.add(name)
+                self.drop_new(rec)
+            self.put_back(rec, old)
         return False
 
     def counts_met(self):

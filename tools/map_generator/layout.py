@@ -140,235 +140,194 @@ def parse_fact(kind, tokens, unmet):
     return Fact(kind, tuple(fields), " ".join(["unmet"] * unmet + [kind] + tokens), unmet)
 
 
+def _num(t):
+    return None if t == "-" else int(t)
+
+
+def _deg(t):
+    """A degree value as (text as written, float)."""
+    return (t, float(t))
+
+
+def _free_deg(t):
+    return None if t == "-" else _deg(t)
+
+
+def _written(t):
+    float(t)  # must read as a number; kept as written
+    return t
+
+
+# Field types of the plain directives: i a whole number, n a whole number or
+# '-', d degrees kept as (text, float), D degrees or '-', r a real number,
+# s a word kept as written; '*' after a type takes every remaining field.
+FIELD_TYPES = {"i": int, "n": _num, "d": _deg, "D": _free_deg, "r": float, "s": str}
+
+
+def _typed(directive, types, a):
+    """The fields of a directive line by their types; a type list without '*'
+    wants exactly that many fields."""
+    if types.endswith("*"):
+        head, rest = types[:-2], types[-2]
+        return tuple(FIELD_TYPES[t](v) for t, v in zip(head, a)) + tuple(
+            FIELD_TYPES[rest](v) for v in a[len(head):])
+    if len(a) != len(types):
+        bad(directive)
+    return tuple(FIELD_TYPES[t](v) for t, v in zip(types, a))
+
+
+def _prefix(types):
+    """Fields read by type from the start of the line, the rest ignored."""
+    return lambda d, a: _typed(d, types, a[:len(types)])
+
+
+def _exact(types):
+    return lambda d, a: _typed(d, types, a)
+
+
+def _one_of(types, index, words):
+    """Fields by type, the one at index one of the given words."""
+    def parse(d, a):
+        fields = _typed(d, types, a)
+        if fields[index] not in words:
+            raise ValueError(f"{d}: '{fields[index]}' is none of {words}")
+        return fields
+    return parse
+
+
+def _record(d, a):
+    closed = {"closed": True, "open": False}.get(a[3]) if len(a) > 3 else None
+    return (int(a[0]), int(a[1]), _num(a[2]), closed)
+
+
+def _zeros(d, a):
+    return (int(a[0]), int(a[1]), int(a[2]), int(a[3]) if len(a) > 3 else None,
+            int(a[4]) if len(a) > 4 else None)
+
+
+def _with_counts(d, a):
+    return (int(a[0]), int(a[1]), parse_counts(a[2:]))
+
+
+def _outline_reach(d, a):
+    return (int(a[0]), int(a[1]), a[2]) + tuple(int(t) for t in a[3:7])
+
+
+def _visible(d, a):
+    fields = _typed(d, "idds", a)
+    if set(a[3]) - set("01"):
+        raise ValueError("visible mask " + a[3])
+    return fields
+
+
+def _span(d, a):
+    if len(a) != 8:
+        bad(d)
+    return (int(a[0]), int(a[1]), tuple(_written(v) for v in a[2:]))
+
+
+# Each plain directive: the attribute it fills, how (a list it appends to; a
+# dict, a dict of lists or a set keyed by the first field, or by the first
+# two for 'dict2'), and how its fields are read.
+DIRECTIVES = {
+    "record": ("records", "dict", _record),
+    "stretch": ("stretches", "list", _prefix("iinn")),
+    "counts": ("counts", "list", _with_counts),
+    "band": ("bands", "list", _exact("i*")),
+    "no_start": ("no_start", "list", _prefix("ii")),
+    "closed_total": ("closed_total", "list", _exact("i*")),
+    "extent": ("extents", "dict", _exact("ir*")),
+    "holds": ("holds", "multi", _prefix("iii")),
+    "simple": ("simple", "set", _prefix("i")),
+    "value": ("values", "dict", _prefix("is")),
+    "grid": ("grids", "dict", _prefix("iii")),
+    "zeros": ("zeros", "list", _zeros),
+    "whole_listed": ("whole_listed", "list", _prefix("ii")),
+    "whole_nonzero_listed": ("whole_nonzero_listed", "list", _prefix("ii")),
+    "canonical_lat": ("canonical_lat", "dict", _prefix("is")),
+    "canonical_lon": ("canonical_lon", "dict2", _prefix("iis")),
+    "seed": ("seeds", "list", _prefix("iiii")),
+    "relation": ("relations", "list", _exact("i*")),
+    "seedless": ("seedless", "list", _prefix("ii")),
+    "far_points": ("far_points", "list", _exact("i*")),
+    "farthest": ("farthest", "list", _prefix("iir")),
+    "outline_reach": ("outline_reach", "list", _outline_reach),
+    "encloses": ("encloses", "multi", _prefix("iii")),
+    "near_outline": ("near_outline", "list", _exact("i*")),
+    "progress": ("progress", "list", _prefix("ii")),
+    "progress_pending": ("progress_pending", "list", _prefix("ii")),
+    "ends_on": ("ends_on", "dict", _prefix("ii")),
+    "degrees": ("degrees", "list", _exact("iiii")),
+    "sector": ("sectors", "list", _one_of("iidds", 4, ("north", "south", "none"))),
+    "sector_lons": ("sector_lons", "list", _exact("iidd")),
+    "sector_polar": ("sector_polar", "list", _exact("iiddd")),
+    "lons": ("lons", "list", _exact("iiidd")),
+    "visible": ("visible", "list", _visible),
+    "shape": ("shapes", "dict", _exact("iddd")),
+    "turn": ("turns", "dict", _one_of("is", 1, ("cw", "ccw"))),
+    "limb": ("limb", "list", _exact("iiiii")),
+    "limb_records": ("limb_records", "list", _exact("iiiii")),
+    "reach": ("reach", "list", _exact("iidd")),
+    "steps": ("steps", "list", _exact("iiDD")),
+    "polar": ("polar", "list", _exact("iidi")),
+    "wide": ("wide", "list", _exact("iiddd")),
+    "dot_run": ("dot_runs", "list", _exact("iii")),
+    "on_grid": ("on_grid", "list", _exact("ii")),
+    "span": ("spans", "list", _span),
+    "grid_box": ("grid_boxes", "list", _exact("iiiiii")),
+    "dot_group": ("dot_groups", "list", _one_of("iiis", 3, ("strip", "patch"))),
+    "dot_pair": ("dot_pairs", "list", _exact("ii")),
+    "isolated": ("isolated", "list", _exact("iii")),
+    "dots_apart": ("dots_apart", "list", _exact("iii")),
+    "dot_distances": ("dot_distances", "list", _with_counts),
+    "beyond": ("beyond", "list", _exact("iiri")),
+    "hemispheres": ("hemispheres", "list", _exact("iiiii")),
+    "min_depth": ("min_depth", "list", _exact("iirrr")),
+    "pending": ("pending", "list", _prefix("ii")),
+}
+
+EMPTY = {"list": list, "dict": dict, "dict2": dict, "multi": lambda: defaultdict(list), "set": set}
+
+
 class Layout:
+    """The facts of map_layout.txt: one attribute for each plain directive
+    (named in DIRECTIVES, with the shape of its entries at the directive's
+    line in the file's header), and `facts`, the shape and order facts in
+    file order."""
+
     def __init__(self, path=LAYOUT_PATH):
-        self.records = {}          # start -> (kind, count or None, closed True/False/None)
-        self.stretches = []        # (first, last, records or None, pairs or None, note)
-        self.counts = []           # (first, last, [((lo, hi), n)])
-        self.bands = []            # (first, last, lo, hi)
-        self.no_start = []
-        self.closed_total = []     # (first, last, n)
-        self.extents = {}          # start -> (lon_min, lon_max, lat_min, lat_max)
-        self.holds = defaultdict(list)
-        self.simple = set()
-        self.values = {}           # position -> text
-        self.grids = {}            # position -> (x, y)
-        self.zeros = []            # (first, last, total, lon or None, lat or None)
-        self.whole_listed = []
-        self.whole_nonzero_listed = []
-        self.canonical_lat = {}
-        self.canonical_lon = {}
-        self.seeds = []            # (pos, x, y, outline)
-        self.relations = []        # (first, last, outline, inside, across, outside)
-        self.seedless = []
-        self.far_points = []
-        self.farthest = []
-        self.outline_reach = []    # (first, last, distance text, x_min, x_max, y_min, y_max)
-        self.encloses = defaultdict(list)
-        self.near_outline = []     # (x, y, lo, hi)
-        self.progress = []
-        self.progress_pending = []
-        self.pending = []
-        self.ends_on = {}          # start -> the pair index its last pair repeats
-        # The libration-zone facts, in degrees; a value kept as (text as written, float).
-        self.degrees = []          # (first, last, whole, half)
-        self.sectors = []          # (first, last, lat_min, lat_max, toward)
-        self.sector_lons = []      # (first, last, lon_min, lon_max)
-        self.sector_polar = []     # (first, last, lon, lat_from, lat_to)
-        self.lons = []             # (start, from, to, lon_min, lon_max)
-        self.visible = []          # (start, lib_lon, lib_lat, mask)
-        self.shapes = {}           # start -> (lon, lat, extent)
-        self.turns = {}            # start -> 'cw' or 'ccw'
-        self.limb = []             # (first, last, inside, on, beyond)
-        self.limb_records = []     # (first, last, inside, straddle, beyond)
-        self.reach = []            # (first, last, min, max)
-        self.steps = []            # (first, last, min or None, max or None)
-        self.polar = []            # (first, last, lat, n)
-        self.wide = []             # (first, last, lon, lat, max)
-        self.dot_runs = []         # (first, last, kind)
-        self.on_grid = []          # (first, last)
-        self.spans = []            # (first, last, (lon_min, lon_max, lat_min, lat_max, d_min, d_max) texts)
-        self.grid_boxes = []       # (first, last, x_min, x_max, y_min, y_max)
-        self.dot_groups = []       # (first, last, outline, 'strip' or 'patch')
-        self.dot_pairs = []        # (a, b)
-        self.isolated = []         # (first, last, n)
-        self.dots_apart = []       # (first, last, n on a closed-outline point)
-        self.dot_distances = []    # (first, last, [((lo, hi), n)])
-        self.beyond = []           # (first, last, distance, n)
-        self.hemispheres = []      # (first, last, north, south, north at positive longitude)
-        self.min_depth = []        # (first, last, lon, lat, depth)
-        self.facts = []            # the shape and order facts (Fact), in file order
-        for raw in open(path, encoding="utf-8"):
-            line = raw.split("#", 1)[0].split()
-            if not line:
-                continue
-            d, a = line[0], line[1:]
-            unmet = d == "unmet"
-            if unmet:
-                d, a = a[0], a[1:]
-                if d not in FACT_FIELDS:
-                    raise ValueError("unmet before " + d)
-            if d in FACT_FIELDS:
-                self.facts.append(parse_fact(d, a, unmet))
-                continue
-            num = lambda t: None if t == "-" else int(t)
-            deg = lambda t: (t, float(t))
-            free_deg = lambda t: None if t == "-" else deg(t)
-            if d == "record":
-                closed = {"closed": True, "open": False}.get(a[3]) if len(a) > 3 else None
-                self.records[int(a[0])] = (int(a[1]), num(a[2]), closed)
-            elif d == "stretch":
-                self.stretches.append((int(a[0]), int(a[1]), num(a[2]), num(a[3])))
-            elif d == "counts":
-                self.counts.append((int(a[0]), int(a[1]), parse_counts(a[2:])))
-            elif d == "band":
-                self.bands.append(tuple(int(t) for t in a))
-            elif d == "no_start":
-                self.no_start.append((int(a[0]), int(a[1])))
-            elif d == "closed_total":
-                self.closed_total.append(tuple(int(t) for t in a))
-            elif d == "extent":
-                self.extents[int(a[0])] = tuple(float(t) for t in a[1:])
-            elif d == "holds":
-                self.holds[int(a[0])].append((int(a[1]), int(a[2])))
-            elif d == "simple":
-                self.simple.add(int(a[0]))
-            elif d == "value":
-                self.values[int(a[0])] = a[1]
-            elif d == "grid":
-                self.grids[int(a[0])] = (int(a[1]), int(a[2]))
-            elif d == "zeros":
-                self.zeros.append((int(a[0]), int(a[1]), int(a[2]),
-                                   int(a[3]) if len(a) > 3 else None,
-                                   int(a[4]) if len(a) > 4 else None))
-            elif d == "whole_listed":
-                self.whole_listed.append((int(a[0]), int(a[1])))
-            elif d == "whole_nonzero_listed":
-                self.whole_nonzero_listed.append((int(a[0]), int(a[1])))
-            elif d == "canonical_lat":
-                self.canonical_lat[int(a[0])] = a[1]
-            elif d == "canonical_lon":
-                self.canonical_lon[(int(a[0]), int(a[1]))] = a[2]
-            elif d == "seed":
-                self.seeds.append(tuple(int(t) for t in a[:4]))
-            elif d == "relation":
-                self.relations.append(tuple(int(t) for t in a))
-            elif d == "seedless":
-                self.seedless.append((int(a[0]), int(a[1])))
-            elif d == "far_points":
-                self.far_points.append(tuple(int(t) for t in a))
-            elif d == "farthest":
-                self.farthest.append((int(a[0]), int(a[1]), float(a[2])))
-            elif d == "outline_reach":
-                self.outline_reach.append((int(a[0]), int(a[1]), a[2]) + tuple(int(t) for t in a[3:7]))
-            elif d == "encloses":
-                self.encloses[int(a[0])].append((int(a[1]), int(a[2])))
-            elif d == "near_outline":
-                self.near_outline.append(tuple(int(t) for t in a))
-            elif d == "progress":
-                self.progress.append((int(a[0]), int(a[1])))
-            elif d == "progress_pending":
-                self.progress_pending.append((int(a[0]), int(a[1])))
-            elif d == "ends_on":
-                self.ends_on[int(a[0])] = int(a[1])
-            elif d == "degrees":
-                if len(a) != 4:
-                    bad(d)
-                self.degrees.append(tuple(int(t) for t in a[:4]))
-            elif d == "sector":
-                if len(a) != 5:
-                    bad(d)
-                if a[4] not in ("north", "south", "none"):
-                    raise ValueError("sector toward " + a[4])
-                self.sectors.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3]), a[4]))
-            elif d == "sector_lons":
-                if len(a) != 4:
-                    bad(d)
-                self.sector_lons.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3])))
-            elif d == "sector_polar":
-                if len(a) != 5:
-                    bad(d)
-                self.sector_polar.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3]), deg(a[4])))
-            elif d == "lons":
-                if len(a) != 5:
-                    bad(d)
-                self.lons.append((int(a[0]), int(a[1]), int(a[2]), deg(a[3]), deg(a[4])))
-            elif d == "visible":
-                if len(a) != 4:
-                    bad(d)
-                if set(a[3]) - set("01"):
-                    raise ValueError("visible mask " + a[3])
-                self.visible.append((int(a[0]), deg(a[1]), deg(a[2]), a[3]))
-            elif d == "shape":
-                if len(a) != 4:
-                    bad(d)
-                self.shapes[int(a[0])] = (deg(a[1]), deg(a[2]), deg(a[3]))
-            elif d == "turn":
-                if len(a) != 2:
-                    bad(d)
-                if a[1] not in ("cw", "ccw"):
-                    raise ValueError("turn " + a[1])
-                self.turns[int(a[0])] = a[1]
-            elif d == "limb":
-                if len(a) != 5:
-                    bad(d)
-                self.limb.append(tuple(int(t) for t in a[:5]))
-            elif d == "limb_records":
-                if len(a) != 5:
-                    bad(d)
-                self.limb_records.append(tuple(int(t) for t in a[:5]))
-            elif d == "reach":
-                if len(a) != 4:
-                    bad(d)
-                self.reach.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3])))
-            elif d == "steps":
-                if len(a) != 4:
-                    bad(d)
-                self.steps.append((int(a[0]), int(a[1]), free_deg(a[2]), free_deg(a[3])))
-            elif d == "polar":
-                if len(a) != 4:
-                    bad(d)
-                self.polar.append((int(a[0]), int(a[1]), deg(a[2]), int(a[3])))
-            elif d == "wide":
-                if len(a) != 5:
-                    bad(d)
-                self.wide.append((int(a[0]), int(a[1]), deg(a[2]), deg(a[3]), deg(a[4])))
-            elif d == "dot_run":
-                self.dot_runs.append(tuple(int(v) for v in a[:3]) if len(a) == 3 else bad(d))
-            elif d == "on_grid":
-                self.on_grid.append((int(a[0]), int(a[1])) if len(a) == 2 else bad(d))
-            elif d == "span":
-                if len(a) != 8:
-                    bad(d)
-                for v in a[2:]:
-                    float(v)  # each bound must read as a number; kept as written
-                self.spans.append((int(a[0]), int(a[1]), tuple(a[2:])))
-            elif d == "grid_box":
-                self.grid_boxes.append(tuple(int(v) for v in a) if len(a) == 6 else bad(d))
-            elif d == "dot_group":
-                if len(a) != 4 or a[3] not in ("strip", "patch"):
-                    bad(d)
-                self.dot_groups.append((int(a[0]), int(a[1]), int(a[2]), a[3]))
-            elif d == "dot_pair":
-                self.dot_pairs.append((int(a[0]), int(a[1])) if len(a) == 2 else bad(d))
-            elif d == "isolated":
-                self.isolated.append(tuple(int(v) for v in a) if len(a) == 3 else bad(d))
-            elif d == "dots_apart":
-                self.dots_apart.append(tuple(int(v) for v in a) if len(a) == 3 else bad(d))
-            elif d == "dot_distances":
-                self.dot_distances.append((int(a[0]), int(a[1]), parse_counts(a[2:])))
-            elif d == "beyond":
-                self.beyond.append((int(a[0]), int(a[1]), float(a[2]), int(a[3])) if len(a) == 4
-                                   else bad(d))
-            elif d == "hemispheres":
-                self.hemispheres.append(tuple(int(v) for v in a) if len(a) == 5 else bad(d))
-            elif d == "min_depth":
-                self.min_depth.append((int(a[0]), int(a[1]), float(a[2]), float(a[3]), float(a[4]))
-                                      if len(a) == 5 else bad(d))
-            elif d == "pending":
-                self.pending.append((int(a[0]), int(a[1])))
-            else:
-                raise ValueError("unknown directive " + d)
+        for attribute, store, _ in DIRECTIVES.values():
+            setattr(self, attribute, EMPTY[store]())
+        self.facts = []
+        with open(path, encoding="utf-8") as fh:
+            for raw in fh:
+                line = raw.split("#", 1)[0].split()
+                if line:
+                    self.read_line(line[0], line[1:])
+
+    def read_line(self, directive, fields):
+        unmet = directive == "unmet"
+        if unmet:
+            directive, fields = fields[0], fields[1:]
+            if directive not in FACT_FIELDS:
+                raise ValueError("unmet before " + directive)
+        if directive in FACT_FIELDS:
+            self.facts.append(parse_fact(directive, fields, unmet))
+            return
+        if directive not in DIRECTIVES:
+            raise ValueError("unknown directive " + directive)
+        attribute, store, parse = DIRECTIVES[directive]
+        entry, target = parse(directive, fields), getattr(self, attribute)
+        if store == "list":
+            target.append(entry)
+        elif store == "set":
+            target.add(entry[0])
+        elif store == "multi":
+            target[entry[0]].append(entry[1:])
+        elif store == "dict2":
+            target[entry[:2]] = entry[2] if len(entry) == 3 else entry[2:]
+        else:
+            target[entry[0]] = entry[1] if len(entry) == 2 else entry[1:]
 
     def facts_of(self, kind):
         return [f for f in self.facts if f.kind == kind]

@@ -53,8 +53,8 @@ inline bool round_half_up_int16_near_edge(double v, double edge, std::int16_t& p
     const double distance = v - nearest;  // exact, within [-1/2, 1/2]
     const bool near = std::fabs(distance) > 0.5 - edge;
     // The low 32 bits of shifted's mantissa hold nearest, two's complement.
-    pixel = static_cast<std::int16_t>(
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted))));
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(shifted);
+    pixel = static_cast<std::int16_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
     if (near) pixel = round_half_up_int16(v);
     return near;
   }

@@ -385,9 +385,10 @@ bool clip_line_steps(std::int64_t u0, std::int64_t v0, std::int64_t v_step, std:
 }  // namespace
 
 // The pixels of a line whose two ends lie on the surface, so that every
-// step does: the common case of the map's short lines, with no clipping and
-// the choices made by selection rather than by branches (the lines' slopes
-// and directions change from one to the next at random).
+// step does, and that is longer than a short line: no clipping. GCC 12
+// compiles the selections below to branches; a carry done by arithmetic
+// instead made the 2000 px picture's walk slower (its steps form patterns
+// the processor guesses well) though random lines of up to 8 pixels faster.
 void PictureSurface::draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb colour) {
   const int dx = x2 - x1, dy = y2 - y1;  // within the surface: no overflow
   const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;

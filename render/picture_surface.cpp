@@ -1,6 +1,7 @@
 #include "render/picture_surface.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cwchar>
@@ -23,7 +24,7 @@ constexpr Rgb kReachedMark = 0x01000000u;
 
 // round(t * a / d) for 0 <= t, a <= d < 2^32, ties rounded up. t * a stays
 // below 2^64, so the quotient and remainder are exact in 64 bits.
-std::uint64_t rounded_quotient(std::uint64_t t, std::uint64_t a, std::uint64_t d) {
+constexpr std::uint64_t rounded_quotient(std::uint64_t t, std::uint64_t a, std::uint64_t d) {
   const std::uint64_t p = t * a;
   const std::uint64_t q = p / d;
   const std::uint64_t r = p % d;
@@ -274,6 +275,69 @@ namespace {
 // fill); shorter ones are stepped like every other line.
 constexpr std::int64_t kRowLineLength = 16;
 
+// A short line: one whose ends lie at most kShortLineReach pixels apart
+// along either axis, as most of the map's lines are (two or three pixels at
+// the window's picture sizes). Its pixels, as offsets from its first end,
+// come from a table of every such line, always kShortLineSlots of them: a
+// line of fewer steps repeats its last pixel, which both draw modes leave as
+// if drawn once (the pen colour again, or the same mask again).
+constexpr int kShortLineReach = 3;  // pixels
+constexpr int kShortLineSlots = kShortLineReach + 1;
+constexpr int kShortLineSide = 2 * kShortLineReach + 1;
+
+struct ShortLine {
+  std::int8_t x[kShortLineSlots];  // pixels right of the first end
+  std::int8_t y[kShortLineSlots];  // pixels below it
+};
+
+// The pixels of the line from (0, 0) to (dx, dy) by the rule of Line, from
+// the end with the smaller u (x, or y when steep), slot t holding step
+// min(t, steps).
+constexpr ShortLine short_line_pixels(int dx, int dy) {
+  const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
+  int u0 = 0, v0 = 0;
+  int du = steep ? dy : dx, dv = steep ? dx : dy;
+  if (du < 0) {
+    u0 = du;
+    v0 = dv;
+    du = -du;
+    dv = -dv;
+  }
+  const int v_step = dv < 0 ? -1 : 1;
+  const std::uint64_t a = static_cast<std::uint64_t>(dv < 0 ? -dv : dv);
+  ShortLine line{};
+  for (int t = 0; t < kShortLineSlots; ++t) {
+    const int step = t < du ? t : du;
+    const int moved =
+        du == 0 ? 0 : static_cast<int>(rounded_quotient(static_cast<std::uint64_t>(step), a,
+                                                        static_cast<std::uint64_t>(du)));
+    const int u = u0 + step, v = v0 + v_step * moved;
+    line.x[t] = static_cast<std::int8_t>(steep ? v : u);
+    line.y[t] = static_cast<std::int8_t>(steep ? u : v);
+  }
+  return line;
+}
+
+// Row dy + kShortLineReach, column dx + kShortLineReach.
+constexpr std::array<ShortLine, kShortLineSide * kShortLineSide> short_line_table() {
+  std::array<ShortLine, kShortLineSide * kShortLineSide> table{};
+  for (int dy = -kShortLineReach; dy <= kShortLineReach; ++dy) {
+    for (int dx = -kShortLineReach; dx <= kShortLineReach; ++dx) {
+      table[static_cast<std::size_t>((dy + kShortLineReach) * kShortLineSide + dx +
+                                     kShortLineReach)] = short_line_pixels(dx, dy);
+    }
+  }
+  return table;
+}
+constexpr std::array<ShortLine, kShortLineSide * kShortLineSide> kShortLines =
+    short_line_table();
+
+// Whether a difference of two coordinates on the surface is within the reach
+// of a short line.
+bool within_short_reach(int delta) {
+  return static_cast<unsigned>(delta + kShortLineReach) <= 2u * kShortLineReach;
+}
+
 // Clips the steps 0 .. d of a line to the surface: first to the columns
 // (rows, when steep) on it, then, v being monotonic in t, by bisection to the
 // steps whose v = v0 + v_step * round(t * a / d) lies on it. u_size and
@@ -321,9 +385,10 @@ bool clip_line_steps(std::int64_t u0, std::int64_t v0, std::int64_t v_step, std:
 }  // namespace
 
 // The pixels of a line whose two ends lie on the surface, so that every
-// step does: the common case of the map's short lines, with no clipping and
-// the choices made by selection rather than by branches (the lines' slopes
-// and directions change from one to the next at random).
+// step does, and that is longer than a short line: no clipping. GCC 12
+// compiles the selections below to branches; a carry done by arithmetic
+// instead made the 2000 px picture's walk slower (its steps form patterns
+// the processor guesses well) though random lines of up to 8 pixels faster.
 void PictureSurface::draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb colour) {
   const int dx = x2 - x1, dy = y2 - y1;  // within the surface: no overflow
   const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
@@ -361,11 +426,35 @@ void PictureSurface::draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb co
   }
 }
 
+// A short line whose two ends lie on the surface, from the table: no branch
+// on its slope, its direction or its length, which change at random from one
+// line of the map to the next. A branch there that the processor guesses
+// wrong costs more than the line: the work it had begun on the next points
+// of the map, whose projection takes long, is thrown away and begun again.
+void PictureSurface::draw_short_line(int x1, int y1, int dx, int dy, Rgb colour) {
+  const ShortLine& line = kShortLines[static_cast<std::size_t>(
+      (dy + kShortLineReach) * kShortLineSide + dx + kShortLineReach)];
+  Rgb* const first = pixels_.data() + index_of(x1, y1);
+  const std::ptrdiff_t width = width_;
+  const Rgb c = colour & kColourBits;
+  if (draw_mode_ == DrawMode::mask_pen) {
+    for (int t = 0; t < kShortLineSlots; ++t) first[line.x[t] + line.y[t] * width] &= c;
+  } else {
+    for (int t = 0; t < kShortLineSlots; ++t) first[line.x[t] + line.y[t] * width] = c;
+  }
+}
+
 void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
-  if (on_surface(x1, y1) && on_surface(x2, y2) &&
-      (y1 != y2 || std::abs(x2 - x1) < kRowLineLength)) {
-    draw_line_on_surface(x1, y1, x2, y2, colour);
-    return;
+  if (on_surface(x1, y1) && on_surface(x2, y2)) {
+    const int dx = x2 - x1, dy = y2 - y1;  // within the surface: no overflow
+    if (within_short_reach(dx) && within_short_reach(dy)) {
+      draw_short_line(x1, y1, dx, dy, colour);
+      return;
+    }
+    if (y1 != y2 || std::abs(dx) < kRowLineLength) {
+      draw_line_on_surface(x1, y1, x2, y2, colour);
+      return;
+    }
   }
   std::int64_t dx = std::int64_t{x2} - x1;
   std::int64_t dy = std::int64_t{y2} - y1;

@@ -140,6 +140,9 @@ class PictureSurface {
   void draw_row(std::int64_t y, std::int64_t x_first, std::int64_t x_last, Rgb colour);
   // The pixels of Line, without moving the current position.
   void draw_line(int x1, int y1, int x2, int y2, Rgb colour);
+  // A line from (x1, y1), on the surface, to (x1 + dx, y1 + dy), on it too,
+  // |dx| and |dy| at most a few pixels (picture_surface.cpp).
+  void draw_short_line(int x1, int y1, int dx, int dy, Rgb colour);
   void draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb colour);
 
   int width_ = 0;

@@ -60,6 +60,7 @@ inline ViewPoint rotate_map_point(const MapPointTrig& t) {
 // limb are always those of the library's sines.
 inline constexpr double kPixelEdge = 1e-9;  // pixels
 inline constexpr double kDepthEdge = 1e-12;
+static_assert(kPixelEdge >= kLeastPixelEdge && kPixelEdge <= 0.25);
 
 // The projection of project_map_point from the library's sines and
 // cosines, for the points near a pixel's edge or the limb.

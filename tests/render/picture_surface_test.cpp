@@ -326,6 +326,44 @@ TEST(Line, MatchesThePixelRuleOnRandomLinesAcrossTheEdges) {
   }
 }
 
+// Every line of up to 5 pixels along each axis, from every pixel of an
+// 11 x 11 surface of random colours, in both draw modes, against the rule:
+// the short lines (drawn from a table of their pixels) in every direction
+// and length, the longer ones beside them, and ends beyond the edges.
+TEST(Line, MatchesThePixelRuleForEveryShortLine) {
+  constexpr int kSide = 11;
+  constexpr int kReach = 5;
+  std::mt19937 random(20270101);
+  std::uniform_int_distribution<Rgb> colour_of_pixel(0, 0xFFFFFF);
+  PictureSurface background(kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) background.PSet(x, y, colour_of_pixel(random));
+  }
+  for (const bool mask : {false, true}) {
+    for (int y1 = 0; y1 < kSide; ++y1) {
+      for (int x1 = 0; x1 < kSide; ++x1) {
+        for (int dy = -kReach; dy <= kReach; ++dy) {
+          for (int dx = -kReach; dx <= kReach; ++dx) {
+            PictureSurface s = background;
+            s.set_draw_mode(mask ? DrawMode::mask_pen : DrawMode::copy_pen);
+            const Rgb colour = colour_of_pixel(random);
+            std::vector<Rgb> expected = s.pixels();
+            for (const auto& [x, y] : line_rule_pixels(x1, y1, x1 + dx, y1 + dy)) {
+              if (x < 0 || y < 0 || x >= kSide || y >= kSide) continue;
+              Rgb& pixel = expected[static_cast<std::size_t>(y) * kSide + x];
+              pixel = mask ? (pixel & colour) : colour;
+            }
+            s.Line(x1, y1, x1 + dx, y1 + dy, colour);
+            ASSERT_EQ(s.pixels(), expected)
+                << "line from (" << x1 << ", " << y1 << ") by (" << dx << ", " << dy << ")"
+                << (mask ? ", mask" : ", copy");
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Line, DrawsInThePenColourWithoutOne) {
   PictureSurface s = blank(3, 1);
   s.set_fore_color(kPen);

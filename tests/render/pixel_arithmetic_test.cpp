@@ -44,7 +44,8 @@ TEST(RoundHalfUpInt16, FloorsTheValuePlusAHalfAndSaturates) {
   }
 }
 
-// The same pixel, and whether v + 0.5 lies within the edge of a whole number.
+// The same pixel, and whether v lies within the edge of a half integer
+// (v + 0.5 of a whole number), where the pixel changes.
 TEST(RoundHalfUpInt16NearEdge, TellsAValueCloseToWherePixelsChange) {
   constexpr double kEdge = 1e-9;
   struct Case {
@@ -60,6 +61,13 @@ TEST(RoundHalfUpInt16NearEdge, TellsAValueCloseToWherePixelsChange) {
       {"as far as the edge", 159.5 + 2e-9, false},
       {"below zero, near", -3.5 + 1e-11, true},
       {"below zero, far", -3.25, false},
+      {"a half rounds up, not to even", 158.5, true},
+      {"just below a half, where v + 0.5 rounds up to 1", 0.49999999999999994, true},
+      {"far below zero, by a whole number", -32767.0, false},
+      {"the largest whole pixel", 32767.0, false},
+      {"between the largest pixel and the 16-bit end", 32767.25, false},
+      {"near the top end of 16 bits", 32767.5 - 1e-10, true},
+      {"near the bottom end of 16 bits", -32767.5 - 1e-10, true},
       {"beyond 16 bits saturates either way", 40000.5, false},
       {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
   };

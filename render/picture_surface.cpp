@@ -49,6 +49,35 @@ void set_pixels(Rgb* p, std::size_t n, Rgb c) {
   for (; n > 0; --n) *p++ = c;
 }
 
+// Sets the n >= 1 pixels from p on to c, for the flood fill's runs (about
+// sixty pixels on average in the map's fills): 16-byte stores, the last two
+// ending at the last pixel and overlapping those before them, so that no
+// pixel-by-pixel tail and no library call is taken.
+void set_run_pixels(Rgb* p, std::size_t n, Rgb c) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+  auto store = [v](Rgb* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+  if (n >= 8) {
+    Rgb* const last = p + n - 8;
+    for (; p < last; p += 8) {
+      store(p);
+      store(p + 4);
+    }
+    store(last);
+    store(last + 4);
+  } else if (n >= 4) {
+    store(p);
+    store(p + n - 4);
+  } else {
+    p[0] = c;
+    p[n / 2] = c;
+    p[n - 1] = c;
+  }
+#else
+  set_pixels(p, n, c);
+#endif
+}
+
 // Masks the n pixels from p on with c. A long run (the umbra masks whole
 // rows of a large picture) is read and written back in the widest vectors
 // the processor offers: on x86-64 the loop below is compiled a second time
@@ -510,7 +539,7 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
   std::vector<Run> runs;
 
   auto paint_run = [&](int py, int x_first, int x_last) {
-    set_pixels(pixels_.data() + index_of(x_first, py),
+    set_run_pixels(pixels_.data() + index_of(x_first, py),
                static_cast<std::size_t>(x_last - x_first + 1), paint);
     if (!paint_directly) runs.push_back({py, x_first, x_last});
   };
@@ -524,7 +553,10 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     int x1, x2, y, dy;
   };
   std::vector<Span> stack;
-  constexpr int kRowsAhead = 2;  // how far ahead of the fill a row is fetched
+  // How far ahead of the fill a row is fetched, rows: far enough that its
+  // pixels come from the third-level cache before the fill reaches them
+  // (2 rows took a tenth longer at 2000 px).
+  constexpr int kRowsAhead = 6;
   stack.push_back({x, x, y, 1});
   stack.push_back({x, x, y - 1, -1});
   while (!stack.empty()) {

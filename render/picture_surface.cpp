@@ -224,6 +224,9 @@ struct Edge {
   std::int64_t end_row;
 
   Crossing crossing(std::int64_t y) const {
+    // Most edges of a polygon of many short edges (the dark side) cross one
+    // row or two, the first at their top vertex: no division there.
+    if (y == y_top) return {x_top, 0, static_cast<std::uint64_t>(dy)};
     const std::uint64_t t = static_cast<std::uint64_t>(y - y_top);
     const std::uint64_t a = static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
     const std::uint64_t d = static_cast<std::uint64_t>(dy);

@@ -556,10 +556,13 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     int x1, x2, y, dy;
   };
   std::vector<Span> stack;
-  // How far ahead of the fill a row is fetched, rows: far enough that its
-  // pixels come from the third-level cache before the fill reaches them
-  // (2 rows took a tenth longer at 2000 px).
-  constexpr int kRowsAhead = 6;
+  // The rows ahead of the fill whose pixels are fetched, and how far beyond
+  // the run on either side, pixels: the next rows' runs reach a little
+  // further as a region widens, and the scans read a block past each end.
+  // The fill waits on memory at 2000 px: fetching only the run of the row
+  // two ahead took a fifth longer.
+  constexpr int kRowsAhead[] = {2, 6};
+  constexpr int kFetchBeyondRun = 32;
   stack.push_back({x, x, y, 1});
   stack.push_back({x, x, y - 1, -1});
   while (!stack.empty()) {
@@ -586,10 +589,13 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
         // The fill goes on in this direction: the next rows' pixels come from
         // memory while this one is still scanned (a large picture does not
         // stay in the cache).
-        const int py = s.y + kRowsAhead * s.dy;
-        if (py >= 0 && py < height_) {
+        const int fetch_first = std::max(left - kFetchBeyondRun, 0);
+        const int fetch_last = std::min(x1 - 1 + kFetchBeyondRun, width_ - 1);
+        for (const int ahead : kRowsAhead) {
+          const int py = s.y + ahead * s.dy;
+          if (py < 0 || py >= height_) continue;
           const Rgb* next_row = pixels_.data() + index_of(0, py);
-          prefetch_pixels(next_row + left, next_row + x1 - 1);
+          prefetch_pixels(next_row + fetch_first, next_row + fetch_last);
         }
       }
       if (x1 - 1 > s.x2) stack.push_back({s.x2 + 1, x1 - 1, s.y - s.dy, -s.dy});

@@ -50,6 +50,35 @@ void set_pixels(Rgb* p, std::size_t n, Rgb c) {
   for (; n > 0; --n) *p++ = c;
 }
 
+// Sets the n >= 1 pixels from p on to c, for the flood fill's runs (about
+// sixty pixels on average in the map's fills): 16-byte stores, the last two
+// ending at the last pixel and overlapping those before them, so that no
+// pixel-by-pixel tail and no library call is taken.
+void set_run_pixels(Rgb* p, std::size_t n, Rgb c) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+  auto store = [v](Rgb* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+  if (n >= 8) {
+    Rgb* const last = p + n - 8;
+    for (; p < last; p += 8) {
+      store(p);
+      store(p + 4);
+    }
+    store(last);
+    store(last + 4);
+  } else if (n >= 4) {
+    store(p);
+    store(p + n - 4);
+  } else {
+    p[0] = c;
+    p[n / 2] = c;
+    p[n - 1] = c;
+  }
+#else
+  set_pixels(p, n, c);
+#endif
+}
+
 // Masks the n pixels from p on with c. A long run (the umbra masks whole
 // rows of a large picture) is read and written back in the widest vectors
 // the processor offers: on x86-64 the loop below is compiled a second time
@@ -196,6 +225,9 @@ struct Edge {
   std::int64_t end_row;
 
   Crossing crossing(std::int64_t y) const {
+    // Most edges of a polygon of many short edges (the dark side) cross one
+    // row or two, the first at their top vertex: no division there.
+    if (y == y_top) return {x_top, 0, static_cast<std::uint64_t>(dy)};
     const std::uint64_t t = static_cast<std::uint64_t>(y - y_top);
     const std::uint64_t a = static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
     const std::uint64_t d = static_cast<std::uint64_t>(dy);
@@ -599,7 +631,7 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
   std::vector<Run> runs;
 
   auto paint_run = [&](int py, int x_first, int x_last) {
-    set_pixels(pixels_.data() + index_of(x_first, py),
+    set_run_pixels(pixels_.data() + index_of(x_first, py),
                static_cast<std::size_t>(x_last - x_first + 1), paint);
     if (!paint_directly) runs.push_back({py, x_first, x_last});
   };
@@ -613,7 +645,13 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
     int x1, x2, y, dy;
   };
   std::vector<Span> stack;
-  constexpr int kRowsAhead = 2;  // how far ahead of the fill a row is fetched
+  // The rows ahead of the fill whose pixels are fetched, and how far beyond
+  // the run on either side, pixels: the next rows' runs reach a little
+  // further as a region widens, and the scans read a block past each end.
+  // The fill waits on memory at 2000 px: fetching only the run of the row
+  // two ahead took a fifth longer.
+  constexpr int kRowsAhead[] = {2, 6};
+  constexpr int kFetchBeyondRun = 32;
   stack.push_back({x, x, y, 1});
   stack.push_back({x, x, y - 1, -1});
   while (!stack.empty()) {
@@ -640,10 +678,13 @@ void PictureSurface::FloodFill(int x, int y, Rgb border) {
         // The fill goes on in this direction: the next rows' pixels come from
         // memory while this one is still scanned (a large picture does not
         // stay in the cache).
-        const int py = s.y + kRowsAhead * s.dy;
-        if (py >= 0 && py < height_) {
+        const int fetch_first = std::max(left - kFetchBeyondRun, 0);
+        const int fetch_last = std::min(x1 - 1 + kFetchBeyondRun, width_ - 1);
+        for (const int ahead : kRowsAhead) {
+          const int py = s.y + ahead * s.dy;
+          if (py < 0 || py >= height_) continue;
           const Rgb* next_row = pixels_.data() + index_of(0, py);
-          prefetch_pixels(next_row + left, next_row + x1 - 1);
+          prefetch_pixels(next_row + fetch_first, next_row + fetch_last);
         }
       }
       if (x1 - 1 > s.x2) stack.push_back({s.x2 + 1, x1 - 1, s.y - s.dy, -s.dy});

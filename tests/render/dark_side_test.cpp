@@ -163,5 +163,80 @@ TEST(DarkSidePolygon, RunsAlongTerminatorThenLimb) {
   EXPECT_EQ(p[21].y, 55);
 }
 
+// Source: the polygon rule, step 5, written out once more: rho and the
+// direction through atan and the degree conversions, then floor(rho cos a
+// + 0.5) and floor(rho sin a + 0.5). The polygon must give these very
+// numbers, also where a coordinate falls on a half pixel (k = 0.75 makes
+// u = S / 2, a half for every odd S) and at the quarter turns.
+PolygonPoint rule_point(double u, double t, double rot, int cx, int cy) {
+  const double rho = std::sqrt(u * u + t * t);
+  double a;
+  if (u == 0) {
+    a = t > 0 ? 90 : -90;
+  } else {
+    a = rad_to_deg(std::atan(t / u));
+    if (u < 0) a = a + 180;
+  }
+  a = a + rot;
+  return {static_cast<std::int32_t>(std::floor(rho * std::cos(deg_to_rad(a)) + 0.5)) + cx,
+          static_cast<std::int32_t>(std::floor(rho * std::sin(deg_to_rad(a)) + 0.5)) + cy};
+}
+
+std::vector<PolygonPoint> rule_polygon(double k, double bright_limb_pa, int cx, int cy, int r) {
+  const int m = r + 1;
+  const double md = m;
+  std::vector<PolygonPoint> points;
+  for (int ti = -m; ti <= m; ++ti) {
+    double u = -std::sqrt(md * md - double(ti) * ti);
+    u = u + k * 2 * std::fabs(u);
+    points.push_back(rule_point(u, ti, 270 - bright_limb_pa, cx, cy));
+  }
+  for (int ti = m; ti >= -m; --ti) {
+    points.push_back(rule_point(std::sqrt(md * md - double(ti) * ti), ti, 270 - bright_limb_pa, cx, cy));
+  }
+  return points;
+}
+
+TEST(DarkSidePolygon, TurnsEveryPointAsTheRuleDoes) {
+  struct Case {
+    const char* name;
+    double k;
+    double bright_limb_pa;  // degrees
+    int centre;             // pixels, x and y
+    int radius;             // pixels
+  };
+  const Case cases[] = {
+      {"half pixels, north bright limb", 0.75, 0, 16, 4},
+      // rho sin a comes out at a half pixel, where a turn by a rotation
+      // matrix rounds it the other way.
+      {"sine of 30 degrees, limb", 0.75, 210, 16, 2},
+      {"sine of 30 degrees, terminator", 0.75, 30, 300, 227},
+      {"cosine of 60 degrees", 0.75, 150, 100, 75},
+      {"half pixels, east", 0.75, 90, 16, 24},
+      {"half pixels, south", 0.75, 180, 16, 60},
+      {"half pixels, west", 0.75, 270, 16, 114},
+      {"half pixels, north up", 0.75, 180 + 359, 200, 114},
+      {"new moon", 0, 250, 1000, 950},
+      {"half moon", 0.5, 45, 165, 115},
+      {"gibbous", 0.6, 250, 1000, 950},
+      {"full moon", 1, 12.5, 165, 115},
+      {"tiny disc", 0.3, 300, 5, 1},
+      {"largest disc", 0.4, 123.456, 0, 32766},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PolygonPoint> got = dark_side_polygon(
+        c.k, c.bright_limb_pa, static_cast<std::int16_t>(c.centre),
+        static_cast<std::int16_t>(c.centre), static_cast<std::int16_t>(c.radius));
+    const std::vector<PolygonPoint> want =
+        rule_polygon(c.k, c.bright_limb_pa, c.centre, c.centre, c.radius);
+    ASSERT_EQ(got.size(), want.size()) << c.name;
+    int differ = 0;
+    for (std::size_t l = 0; l < got.size(); ++l) {
+      differ += got[l].x != want[l].x || got[l].y != want[l].y;
+    }
+    EXPECT_EQ(differ, 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace selvarin

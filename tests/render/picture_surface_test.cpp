@@ -586,6 +586,30 @@ TEST(FloodFill, PaintsTheFillColourWhateverTheDrawMode) {
   EXPECT_EQ(picture_of(s), (std::vector<std::string>{"ff#", "ff#"}));
 }
 
+// Row r holds an open run of r + 1 pixels from x = 2 between grey stops at
+// x = 1 and x = r + 3, with white beyond the right stop; column 2 joins the
+// rows. The fill paints every run to its stops, of every length from 1 to
+// 20, and not one pixel past them, with either fill colour.
+TEST(FloodFill, PaintsRunsOfEveryLengthUpToTheirStops) {
+  constexpr int kRows = 20;
+  constexpr int kWidth = kRows + 8;
+  for (const Rgb fill : {kGrey, kFill}) {
+    std::vector<std::string> before, after;
+    for (int r = 0; r < kRows; ++r) {
+      std::string row(kWidth, 'W'), done(kWidth, 'W');
+      row[1] = done[1] = '#';
+      row[r + 3] = done[r + 3] = '#';
+      for (int x = 2; x <= r + 2; ++x) done[x] = fill == kGrey ? '#' : 'f';
+      before.push_back(row);
+      after.push_back(done);
+    }
+    PictureSurface s = surface_from(before);
+    s.set_fill_color(fill);
+    s.FloodFill(2, kRows / 2, kGrey);
+    EXPECT_EQ(picture_of(s), after) << (fill == kGrey ? "grey" : "other colour");
+  }
+}
+
 // Random obstacles on a 61 x 47 surface, against the reference fill: both
 // with the fill colour the border's and with another one. The last pictures
 // have few obstacles, so that long open runs reach the surface's edges.

@@ -543,10 +543,15 @@ class MapBuilder:
             return p in zero_points and k not in self._fixed_ks(rec) and not self._listed_whole(p)
 
         tols = (0.0,) if rec.start == 103 else (0.0, 0.8, 1.2)
+        # a small mare area lies against the border of the connected maria:
+        # its steps may not cut across that border's line
+        blocked = frozenset(self.seed_pts) | self.near_pts
+        if rec.start not in self.MARE_LEVEL:
+            blocked |= frozenset(self.mare_lattice)
         found = None
         for tol in tols:
             f = chains.fit_chain(chain, rec.count, True, allowed, tol=tol,
-                                 blocked=frozenset(self.seed_pts) | self.near_pts,
+                                 blocked=blocked,
                                  starts=starts, must=must)
             if f and self.valid(rec, f.vertices, None):
                 # a step that cuts across a notch of the border may run straight

@@ -14,8 +14,8 @@
 namespace selvarin {
 
 inline constexpr std::array<std::uint64_t, kMapLoaderCount> kMapBlockDigests = {
-    0xE634420284E69A01,  // 1 to 2000
-    0xCD6C1BED5C7B293D,  // 2001 to 4000
+    0x67489E93A98C4439,  // 1 to 2000
+    0x372D51AC4B38D981,  // 2001 to 4000
     0x8339786153175B61,  // 4001 to 6000
     0x4D618B673F0AA134,  // 6001 to 8000
     0x21C1E85CFA5A5C3C,  // 8001 to 10000
@@ -25,8 +25,8 @@ inline constexpr std::array<std::uint64_t, kMapLoaderCount> kMapBlockDigests = {
     0x7F9126EE4E8EA392,  // 16001 to 18000
     0x8DF7D528B07553E5,  // 18001 to 20000
     0x4D83ACACB7B6BFB7,  // 20001 to 22000
-    0xBA48919A019C793D,  // 22001 to 24000
-    0xA9F8456B9FBC1B22,  // 24001 to 26000
+    0xE09D0894B3A0B5FB,  // 22001 to 24000
+    0x85FC2797287791EC,  // 24001 to 26000
     0xC8DD3D46F6A604C2,  // 26001 to 27084
 };
 

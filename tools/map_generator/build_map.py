@@ -553,7 +553,8 @@ class MapBuilder:
             f = chains.fit_chain(chain, rec.count, True, allowed, tol=tol,
                                  blocked=blocked,
                                  starts=starts, must=must)
-            if f and self.valid(rec, f.vertices, None):
+            if f and self.valid(rec, f.vertices, None) and \
+                    (rec.start in self.MARE_LEVEL or not _crosses(f.vertices, self.records[103].points)):
                 # a step that cuts across a notch of the border may run straight
                 # along a row or column again: such a fit only where no other is
                 if not maria.straight_runs(f.vertices):
@@ -576,6 +577,25 @@ class MapBuilder:
             if rec.points is None and all(k in ks for k in range(1, rec.count + 1)):
                 pts = [self.fixed[(s, k)] for k in range(1, rec.count + 1)]
                 self.accept(rec, pts, "given")
+
+
+def _cross(a, b, p):
+    return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0])
+
+
+def _crosses(pts, border):
+    """A step of the closed pts that crosses a step of the closed border at a
+    point inside both: there the two lines cut off a piece that neither's
+    seed fills."""
+    xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+    x0, x1, y0, y1 = min(xs) - 1, max(xs) + 1, min(ys) - 1, max(ys) + 1
+    near = [(a, b) for a, b in zip(border, border[1:] + border[:1])
+            if x0 <= max(a[0], b[0]) and min(a[0], b[0]) <= x1 and y0 <= max(a[1], b[1]) and min(a[1], b[1]) <= y1]
+    for a, b in zip(pts, pts[1:] + pts[:1]):
+        for c, d in near:
+            if _cross(a, b, c) * _cross(a, b, d) < 0 and _cross(c, d, a) * _cross(c, d, b) < 0:
+                return True
+    return False
 
 
 MARE_NAMES = {1: "Mare Crisium", 103: "the connected maria, Mare Fecunditatis to Oceanus Procellarum",

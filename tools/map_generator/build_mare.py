@@ -106,6 +106,8 @@ def separate_area_masks(src, counts):
                                        src.albedo if contact is not None else None)
             if len(chains.trace_boundary(grid.mask_to_points(mk))) >= counts.get(s, 0):
                 break
+        if s in SMALL_AREAS:
+            maria.join_lobes(mk, src.seeds_of[s], src.boxes[s] & ~avoid)
         masks[s], extremes_of[s] = mk, ends
     return masks, extremes_of
 

@@ -164,6 +164,30 @@ def brightest_path(albedo, allowed, sources, targets):
     return None
 
 
+def join_lobes(mask, seeds, free, rounds=8):
+    """Widens each neck of the mask that parts the inside of a lobe from the
+    inside about the seeds: the grey fill spreads from a seed through the
+    inside of the traced border only, so a lobe beyond a neck one or two
+    cells wide stays white. The cells of the straight line between the
+    nearest inside cells of the two, and those about it within free, join
+    the mask."""
+    for _ in range(rounds):
+        inside = ndimage.binary_erosion(mask, structure=EIGHT)
+        lab, n = ndimage.label(inside)
+        held = {int(lab[p[1] + grid.R, p[0] + grid.R]) for p in seeds} - {0}
+        lobes = [i for i in range(1, n + 1) if i not in held]
+        if not held or not lobes:
+            return
+        main = sorted(grid.mask_to_points(np.isin(lab, sorted(held))))
+        lobe = sorted(grid.mask_to_points(lab == lobes[0]))
+        a, b = min(((p, q) for p in lobe for q in main),
+                   key=lambda pq: (max(abs(pq[0][0] - pq[1][0]), abs(pq[0][1] - pq[1][1])), pq))
+        for r in line_points(a, b):
+            for q in disc(r, 1):
+                if get_pt(free, q) or q == r:
+                    set_pt(mask, q)
+
+
 def reach_extents(mask, ext, box, avoid=None, albedo=None):
     """Adds to the mask, inside its box, a point on each bound of the extent
     (and a path to it) where the mask does not reach that bound yet. Returns

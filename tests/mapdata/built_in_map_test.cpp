@@ -952,6 +952,83 @@ TEST(BuiltInMapPicture, FillsStayInsideTheirOutlines) {
   }
 }
 
+// The whole map drawn at two pixels a grid unit (the disc of a 600 x 600
+// picture), zero libration: inside an outline that holds a seed, off every
+// smaller outline (the seedless ones stay white, by design), the seeds leave
+// no white area of kPocket pixels or more. A seeded outline whose inside
+// another line parts, such as one that crosses the border of the connected
+// maria, leaves the part its seed does not reach white: a hole in the grey
+// where the Moon is dark. Smaller pockets, where a line or dot cuts a corner
+// off, are a grid cell or two.
+TEST(BuiltInMapPicture, SeedsFillTheInsideOfTheirOutlines) {
+  constexpr int kPocket = 20;  // pixels: five grid cells
+  const BuiltInMap& m = built_in_map();
+  LoadedMap loaded;
+  build_view_rotation(0, 0, 0);
+  const DiscPicture d{503, 251, 2 * kGridRadius};
+  PictureSurface picture(d.size, d.size);
+  draw_white_disc(d.centre, d.centre, d.radius, picture);
+  draw_rim_circle(d.centre, d.centre, d.radius, kMapGrey, picture);
+  ProgressLog log;
+  walk_map_stream(d.centre, d.centre, d.radius, picture, log);
+  struct Shape {
+    const MapRecord* record;
+    std::vector<GridPoint> polygon;
+    std::int64_t area;
+    GridPoint lo, hi;
+  };
+  std::vector<Shape> shapes;
+  for (const MapRecord* o : m.outlines) {
+    Shape s{o, {}, 0, {d.size, d.size}, {-1, -1}};
+    for (const GridPoint p : o->grid_points()) {
+      const GridPoint q = pixel_of(p, d.centre, d.radius);
+      s.polygon.push_back(q);
+      s.lo = {std::min(s.lo.x, q.x), std::min(s.lo.y, q.y)};
+      s.hi = {std::max(s.hi.x, q.x), std::max(s.hi.y, q.y)};
+    }
+    s.area = twice_area(s.polygon);
+    shapes.push_back(s);
+  }
+  std::set<std::int32_t> seeded;
+  for (const testing::LayoutSeed& s : m.layout.seeds) seeded.insert(s.outline);
+  std::vector<std::string> failures;
+  for (const Shape& o : shapes) {
+    if (seeded.count(o.record->start) == 0) continue;
+    std::set<GridPoint> white;
+    for (int y = o.lo.y; y <= o.hi.y; ++y) {
+      for (int x = o.lo.x; x <= o.hi.x; ++x) {
+        const GridPoint p{x, y};
+        if (picture.Point(x, y) != kDiscWhite || locate(p, o.polygon) != Side::inside) continue;
+        const bool in_smaller = std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) {
+          return s.area < o.area && s.lo.x <= x && x <= s.hi.x && s.lo.y <= y && y <= s.hi.y &&
+                 locate(p, s.polygon) != Side::outside;
+        });
+        if (!in_smaller) white.insert(p);
+      }
+    }
+    // The white areas, side neighbours joined as the fill joins them.
+    while (!white.empty()) {
+      const GridPoint first = *white.begin();
+      std::vector<GridPoint> todo{first};
+      white.erase(white.begin());
+      int size = 0;
+      while (!todo.empty()) {
+        const GridPoint p = todo.back();
+        todo.pop_back();
+        ++size;
+        for (const GridPoint q : {GridPoint{p.x + 1, p.y}, GridPoint{p.x - 1, p.y}, GridPoint{p.x, p.y + 1},
+                                  GridPoint{p.x, p.y - 1}}) {
+          if (white.erase(q) != 0) todo.push_back(q);
+        }
+      }
+      if (size >= kPocket)
+        failures.push_back("outline " + std::to_string(o.record->start) + ": a white area of " +
+                           std::to_string(size) + " pixels inside, first " + text_of(first));
+    }
+  }
+  expect_no_failures(failures, "seeded outlines");
+}
+
 // The whole map drawn on pictures of many sizes and at the extreme
 // librations: nothing lands outside the disc's square widened by the star
 // marker's reach (the projection puts hidden points inside the disc as

@@ -543,12 +543,18 @@ class MapBuilder:
             return p in zero_points and k not in self._fixed_ks(rec) and not self._listed_whole(p)
 
         tols = (0.0,) if rec.start == 103 else (0.0, 0.8, 1.2)
+        # a small mare area lies against the border of the connected maria:
+        # its steps may not cut across that border's line
+        blocked = frozenset(self.seed_pts) | self.near_pts
+        if rec.start not in self.MARE_LEVEL:
+            blocked |= frozenset(self.mare_lattice)
         found = None
         for tol in tols:
             f = chains.fit_chain(chain, rec.count, True, allowed, tol=tol,
-                                 blocked=frozenset(self.seed_pts) | self.near_pts,
+                                 blocked=blocked,
                                  starts=starts, must=must)
-            if f and self.valid(rec, f.vertices, None):
+            if f and self.valid(rec, f.vertices, None) and \
+                    (rec.start in self.MARE_LEVEL or not _crosses(f.vertices, self.records[103].points)):
                 # a step that cuts across a notch of the border may run straight
                 # along a row or column again: such a fit only where no other is
                 if not maria.straight_runs(f.vertices):
@@ -571,6 +577,25 @@ class MapBuilder:
             if rec.points is None and all(k in ks for k in range(1, rec.count + 1)):
                 pts = [self.fixed[(s, k)] for k in range(1, rec.count + 1)]
                 self.accept(rec, pts, "given")
+
+
+def _cross(a, b, p):
+    return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0])
+
+
+def _crosses(pts, border):
+    """A step of the closed pts that crosses a step of the closed border at a
+    point inside both: there the two lines cut off a piece that neither's
+    seed fills."""
+    xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+    x0, x1, y0, y1 = min(xs) - 1, max(xs) + 1, min(ys) - 1, max(ys) + 1
+    near = [(a, b) for a, b in zip(border, border[1:] + border[:1])
+            if x0 <= max(a[0], b[0]) and min(a[0], b[0]) <= x1 and y0 <= max(a[1], b[1]) and min(a[1], b[1]) <= y1]
+    for a, b in zip(pts, pts[1:] + pts[:1]):
+        for c, d in near:
+            if _cross(a, b, c) * _cross(a, b, d) < 0 and _cross(c, d, a) * _cross(c, d, b) < 0:
+                return True
+    return False
 
 
 MARE_NAMES = {1: "Mare Crisium", 103: "the connected maria, Mare Fecunditatis to Oceanus Procellarum",
@@ -685,10 +710,10 @@ def _place(self, rec, feats, relation=None, zero_free=False, zeros_at=None, scal
 MapBuilder.place = _place
 
 
-def _dark_inside(self, chain):
+def _dark_inside(self, chain, mask=None):
     """How many dark grid points (albedo below the maria's threshold) lie
     strictly inside the closed chain: what a seedless outline in a filled
-    mare leaves white of the mare."""
+    mare leaves white of the mare (or how many of the mask's points)."""
     import numpy as np
     xs = np.array([p[0] for p in chain])
     ys = np.array([p[1] for p in chain])
@@ -701,7 +726,23 @@ def _dark_inside(self, chain):
     inside = (np.count_nonzero(crosses & (xi > gx), axis=0) % 2) == 1
     for x, y in chain:
         inside[y - ys.min(), x - xs.min()] = False
-    return int(np.count_nonzero(inside & self.filled_dark()[gy + grid.R, gx + grid.R]))
+    held = self.filled_dark() if mask is None else mask
+    return int(np.count_nonzero(inside & held[gy + grid.R, gx + grid.R]))
+
+
+def _white_cost(self, chain):
+    """What the white inside of a seedless outline in a filled mare costs
+    the picture: the dark grid points of the mare it leaves white, less the
+    bright ones (ground the mare's border takes in, as grey as the mare)
+    it shows white as they are."""
+    import numpy as np
+    import maria
+    if getattr(self, "_filled_bright_mask", None) is None:
+        inside = {p for o in (1, 103) for p, v in self._inside_table(o).items() if v}
+        inside -= {p for o in (2857, 3749) for p, v in self._inside_table(o).items() if v is not False}
+        bright = np.nan_to_num(self.albedo, nan=0.0) >= maria.THRESHOLD
+        self._filled_bright_mask = bright & grid.points_to_mask(inside)
+    return self.dark_inside(chain) - self.dark_inside(chain, self._filled_bright_mask)
 
 
 def _filled_dark(self):
@@ -718,6 +759,7 @@ def _filled_dark(self):
 
 
 MapBuilder.dark_inside = _dark_inside
+MapBuilder.white_cost = _white_cost
 MapBuilder.filled_dark = _filled_dark
 
 
@@ -765,17 +807,21 @@ def _place_seed_outlines(self):
         wide = dict(budget=3000, tols=(0.0, 0.8, 1.2, 1.8, 2.5), scales=SCALES + (2.3, 2.6, 3.0))
         more = [AlbedoPatch(f"albedo map: dark area of {name}", self.albedo, x, y, r, t)
                 for r in (5, 7, 10, 14) for t in (70, 92, 100, 110, 120)]
+        # an outline across the big border parts its inside there: its seed
+        # fills one side only, and the other stays white
         if not (o >= 8015 and self.place(rec, feats, relation=side, zero_free=zero_free)) and \
+                not (o >= 8015 and side == "outside" and
+                     self._place_close_to_seed(rec, feats + more, zero_free, wide, relation=side)) and \
                 not self.place(rec, feats, relation="any", zero_free=zero_free) and \
                 not self._place_close_to_seed(rec, feats + more, zero_free, wide):
             raise RuntimeError(f"no feature holds the seed at {pos} in an outline of {rec.count} pairs")
 
 
-def _place_close_to_seed(self, rec, feats, zero_free, wide):
+def _place_close_to_seed(self, rec, feats, zero_free, wide, relation="any"):
     """An outline whose line may pass a grid unit from its own seed."""
     self.own_seed_clearance = OWN_SEED_CLEARANCE
     try:
-        return self.place(rec, feats, relation="any", zero_free=zero_free, **wide)
+        return self.place(rec, feats, relation=relation, zero_free=zero_free, **wide)
     finally:
         self.own_seed_clearance = SEED_CLEARANCE
 
@@ -1035,7 +1081,7 @@ def _place_sweep(self):
         rel = "crisium" if cls == "crisium" else want
         rec.relation_wanted = rel
         # inside a mare, the brightest feature: its white inside hides the least of the mare
-        rank = (lambda f, ch: self.dark_inside(ch)) if cls in ("inside", "crisium") else None
+        rank = (lambda f, ch: self.white_cost(ch)) if cls in ("inside", "crisium") else None
         ok = rank and self.place(rec, cands[:25], relation=rel,
                                  first_x=first_x, min_first_x=-110, rank=rank)
         ok = ok or self.place(rec, cands[:25], relation=rel,
@@ -1052,6 +1098,13 @@ def _place_sweep(self):
             ok = ok or self.place(rec, cands,
                             relation=rel, first_x=first_x,
                             min_first_x=-110, scales=(1.0,), shifts=((0, 0),), budget=80)
+        if not ok and cls == "inside" and first_x is None:
+            # bright ground inside the maria is scarce for the larger records:
+            # the bright patches of the albedo map anywhere in them
+            region = (s, s, grid.lonlat((-112, 0))[0], grid.lonlat((110, 0))[0], -60, 65, "")
+            cands = [c for c in self.albedo_candidates(rec, region, step=6)
+                     if c.bright and self.anchor_class((c.x, c.y)) == cls]
+            ok = self.place(rec, cands, relation=rel, scales=(1.0,), shifts=((0, 0),), budget=160)
         if ok:
             last_x = max(last_x, rec.points[0][0])
             if first_x == -110:

@@ -11,6 +11,10 @@ import maria
 PLATO = 3457
 ISLANDS = (2857, 3749)
 SEED_ROOM = 4   # grid units about another outline's seed kept on one side of the big border
+# cells between the border of the connected maria and a small mare area's (Mare
+# Crisium's: CRISIUM_GAP): no seed fills them, so the renderer leaves them white
+SMALL_AREA_GAP = 0
+CRISIUM_GAP = 2
 
 
 CORE_CONTACTS = (2, 4, 8, 16, None)  # cells of a small area's core on its box's sides; None: any
@@ -72,7 +76,7 @@ def mare_records(L, forbidden, counts=None):
     src = MareSources(L)
     masks, extremes_of = separate_area_masks(src, counts or {})
     crisium_first_steps(masks[1])
-    masks[103], islands, rooms = connected_maria_mask(src, masks)
+    masks[103], islands, rooms = connected_maria(src, masks)
     masks.update(islands)
     out = {s: border_chain(src, s, masks, extremes_of, forbidden)
            for s in [1, 103, 2857, 3299, 3353, 3417, 3479, 3565, 3635, 3749, 3851]}
@@ -102,6 +106,8 @@ def separate_area_masks(src, counts):
                                        src.albedo if contact is not None else None)
             if len(chains.trace_boundary(grid.mask_to_points(mk))) >= counts.get(s, 0):
                 break
+        if s in SMALL_AREAS:
+            maria.join_lobes(mk, src.seeds_of[s], src.boxes[s] & ~avoid)
         masks[s], extremes_of[s] = mk, ends
     return masks, extremes_of
 
@@ -143,15 +149,71 @@ def island_mask(src, m2, s, anchors):
     return maria.largest(keep)
 
 
-def connected_maria_mask(src, masks):
+def connected_maria(src, masks):
+    """connected_maria_mask with each small area against the connected
+    maria, yet outside their border: where the border would ring ground
+    that the wider gaps about the areas leave open (an area and the
+    highland beyond it), a channel over the brightest ground between that
+    ground and the ground outside leaves the maria; where no channel can,
+    the gaps widen."""
+    gaps = {s: SMALL_AREA_GAP for s in SMALL_AREAS}
+    gaps[1] = CRISIUM_GAP
+    m2, islands, rooms = connected_maria_mask(src, masks, gaps)
+    kept = maria.points_mask_about(src.seeds_of[103])
+    kept |= ndimage.binary_dilation(kept, structure=maria.EIGHT)
+    kept |= grid.points_to_mask(set(src.L.holds[103]) | {src.L.grids[105]})
+    for t in ISLANDS:
+        kept |= ndimage.binary_dilation(islands[t], structure=maria.EIGHT, iterations=2)
+    wide = beside_separate_areas(masks, {s: CRISIUM_GAP for s in gaps})
+    for _ in range(4 * len(SMALL_AREAS)):
+        lab, n = ndimage.label(newly_ringed(m2, wide))
+        if n == 0:
+            return m2, islands, rooms
+        if not open_channel(src.albedo, m2, lab == 1, kept):
+            break
+    return connected_maria_mask(src, masks, {s: CRISIUM_GAP for s in gaps})
+
+
+def fill_holes_apart(mask, wide):
+    """The mask with the holes filled that it has with the wide gaps about
+    the separate areas: ground it rings only with the narrow ones (an area
+    and the highland beyond it) stays open, for a channel to join it to the
+    ground outside."""
+    return ndimage.binary_fill_holes(mask & ~wide) | mask
+
+
+def newly_ringed(m2, wide):
+    """The ground the mask rings that it would not ring with the wide gaps
+    about the separate areas."""
+    return ndimage.binary_fill_holes(m2) & ~m2 & ~ndimage.binary_fill_holes(m2 & ~wide)
+
+
+def open_channel(albedo, m2, ringed, kept):
+    """Takes out of the mask the brightest 4-connected path from the ground
+    it rings to the open ground outside it; False where none runs clear of
+    the kept cells."""
+    inside = ndimage.binary_dilation(ringed) & m2
+    outside = ndimage.binary_dilation(~ndimage.binary_fill_holes(m2)) & m2
+    path = maria.brightest_path(albedo, grid.mask_to_points(m2 & ~kept),
+                                grid.mask_to_points(inside & ~kept), grid.mask_to_points(outside & ~kept))
+    if path is None:
+        return False
+    for p in path:
+        maria.set_pt(m2, p, False)
+    m2 &= maria.largest(m2)
+    return True
+
+
+def connected_maria_mask(src, masks, gaps):
     """The border of the connected maria: the main dark area without the
-    separate ones, ringing its islands, with room about the later seeds and
-    its extreme points where the layout puts them. Also the islands' masks
-    and the discs of room that moved it."""
+    separate ones (and the gaps about them), ringing its islands, with room
+    about the later seeds and its extreme points where the layout puts them.
+    Also the islands' masks and the discs of room that moved it."""
     L = src.L
+    apart = beside_separate_areas(masks, gaps)
+    wide = beside_separate_areas(masks, {s: CRISIUM_GAP for s in gaps})
     m2 = src.main.copy()
-    for s in SMALL_AREAS + [1]:
-        m2 &= ~ndimage.binary_dilation(masks[s], structure=maria.EIGHT, iterations=2)
+    m2 &= ~apart
     m2 &= src.boxes[103]
     m2 = maria.largest(m2)
     islands = {}
@@ -159,14 +221,14 @@ def connected_maria_mask(src, masks):
         islands[s] = island_mask(src, m2, s, anchors)
         ring = ndimage.binary_dilation(islands[s], structure=maria.EIGHT, iterations=2) & ~islands[s]
         m2 |= ring & src.boxes[103]
-    m2 = ndimage.binary_fill_holes(m2) & (grid.XS ** 2 + grid.YS ** 2 <= maria.OUTER ** 2)
+    m2 = fill_holes_apart(m2, wide) & (grid.XS ** 2 + grid.YS ** 2 <= maria.OUTER ** 2)
     maria.settle_seeds(m2, src.seeds_of[103], src.seeds_besides(103))
     extremes = list(zip(L.holds[103], (0, 0, 1, 1), (-1, 1, -1, 1)))
     bounds = src.boxes[103].copy()
     for p, key, sign in extremes:
         bounds &= ~maria.beyond_extreme(p, key, sign)
     rooms = maria.keep_room(m2, [(x, y) for pos, x, y, o in L.seeds if o >= 8015], SEED_ROOM, bounds)
-    m2 = maria.largest(ndimage.binary_fill_holes(m2))
+    m2 = maria.largest(fill_holes_apart(m2, wide))
     for p in src.seeds_of[103]:
         maria.attach(m2, p)
         maria.settle_seeds(m2, [p], [])
@@ -174,6 +236,17 @@ def connected_maria_mask(src, masks):
         maria.force_extreme(m2, p, key, sign)
     maria.attach(m2, L.grids[105])
     return m2, islands, rooms
+
+
+def beside_separate_areas(masks, gaps):
+    """The cells the border of the connected maria leaves to the small mare
+    areas and Mare Crisium: each area and the gap of cells about it. A small
+    area lies against the connected maria where it can, their borders a grid
+    unit apart, so the white between the two fills is no wider than a line."""
+    out = np.zeros_like(masks[1])
+    for s, gap in gaps.items():
+        out |= ndimage.binary_dilation(masks[s], structure=maria.EIGHT, iterations=gap) if gap else masks[s]
+    return out
 
 
 def border_chain(src, s, masks, extremes_of, forbidden):

@@ -18,6 +18,7 @@ import numpy as np
 import chains
 import grid
 import lunar_sources
+import stream_facts
 from record_plan import plan_records
 from run_record import RunRecord
 
@@ -434,6 +435,12 @@ class LimbBuilder:
         layout = builder.L
         self.slots = plan_records(layout, median=(), first=RUN_FIRST, last=RUN_LAST, kind=11)
         self.target = targets(self.slots, builder)
+        # a record whose limb angle the layout fixes on its own (limb_angles over
+        # that one record): no arc elsewhere may win it for a better source
+        self.pinned = {f.fields[0]: (f.fields[2], f.fields[3]) for f in layout.facts
+                       if f.kind == "limb_angles" and not f.unmet and f.fields[0] == f.fields[1]
+                       and f.fields[4] == 1 and None not in f.fields[2:4]
+                       and float(f.fields[2]) <= float(f.fields[3])}
         outline_pts = set()
         self.outline_centres = []
         for s in builder.order:
@@ -551,6 +558,8 @@ class LimbBuilder:
         a = mean_angle(arc)
         t = self.target[s]
         bonus = 0 if chain.source.startswith("rim of") else 0.5
+        if s in self.pinned and not stream_facts.within_written(a, *self.pinned[s]):
+            bonus += 1000
         return angle_gap(a, t) + bonus + self.dot_score(arc)
 
     def allowed_points(self, s, c):

@@ -131,6 +131,63 @@ def darkest_path(albedo, allowed, sources, targets):
     return None
 
 
+def brightest_path(albedo, allowed, sources, targets):
+    """The 4-connected path of grid points within allowed from any of the
+    sources to any of the targets over the brightest ground (least sum of
+    255 less the albedo, a unit per step besides); None where none joins
+    them. Taken out of a mask, it is a channel its 8-connected border goes
+    into and out of again."""
+    import heapq
+    level = np.nan_to_num(albedo, nan=255.0)
+    cost = {p: 0.0 for p in sources}
+    back = {}
+    heap = [(0.0, p) for p in sorted(sources)]
+    heapq.heapify(heap)
+    targets = set(targets)
+    while heap:
+        c, p = heapq.heappop(heap)
+        if c > cost.get(p, float("inf")):
+            continue
+        if p in targets:
+            path = [p]
+            while path[-1] in back:
+                path.append(back[path[-1]])
+            return path[::-1]
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            q = (p[0] + dx, p[1] + dy)
+            if q in allowed:
+                nc = c + 1.0 + max(0.0, 255.0 - float(level[q[1] + grid.R, q[0] + grid.R]))
+                if nc < cost.get(q, float("inf")):
+                    cost[q] = nc
+                    back[q] = p
+                    heapq.heappush(heap, (nc, q))
+    return None
+
+
+def join_lobes(mask, seeds, free, rounds=8):
+    """Widens each neck of the mask that parts the inside of a lobe from the
+    inside about the seeds: the grey fill spreads from a seed through the
+    inside of the traced border only, so a lobe beyond a neck one or two
+    cells wide stays white. The cells of the straight line between the
+    nearest inside cells of the two, and those about it within free, join
+    the mask."""
+    for _ in range(rounds):
+        inside = ndimage.binary_erosion(mask, structure=EIGHT)
+        lab, n = ndimage.label(inside)
+        held = {int(lab[p[1] + grid.R, p[0] + grid.R]) for p in seeds} - {0}
+        lobes = [i for i in range(1, n + 1) if i not in held]
+        if not held or not lobes:
+            return
+        main = sorted(grid.mask_to_points(np.isin(lab, sorted(held))))
+        lobe = sorted(grid.mask_to_points(lab == lobes[0]))
+        a, b = min(((p, q) for p in lobe for q in main),
+                   key=lambda pq: (max(abs(pq[0][0] - pq[1][0]), abs(pq[0][1] - pq[1][1])), pq))
+        for r in line_points(a, b):
+            for q in disc(r, 1):
+                if get_pt(free, q) or q == r:
+                    set_pt(mask, q)
+
+
 def reach_extents(mask, ext, box, avoid=None, albedo=None):
     """Adds to the mask, inside its box, a point on each bound of the extent
     (and a path to it) where the mask does not reach that bound yet. Returns

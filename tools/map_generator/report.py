@@ -41,8 +41,12 @@ def _rules(B):
             "  extents: from the darkest core about the seeds that keeps off the sides of its box",
             "  and from all around the box at once, flooded by rising albedo, the two meeting along",
             "  the brightest ridge between them (a watershed). It keeps off the box's sides, reaches",
-            "  each bound over the darkest ground, and stays one cell apart from the other areas;",
-            "  the connected maria take the dark ground it leaves.",
+            "  each bound over the darkest ground, and stays one cell apart from the other small areas",
+            "  and lies against the border of the connected maria, a grid unit from it, so that no",
+            "  white frame parts the two fills; the connected maria take the dark ground it leaves.",
+            "  Where the two together would ring ground the maria do not hold (the area and the",
+            "  highland beyond it), a channel over the brightest ground between it and the highland",
+            "  outside leaves the maria.",
             f"- Where a mare border keeps to one grid row or column for more than {maria.LONGEST_RUN} units, the",
             "  brightest border cell in the middle third of that stretch leaves the area (or, where",
             "  those must stay, the darkest cell beside it joins).",
@@ -64,7 +68,8 @@ def _rules(B):
             "  record whose region holds no feature with such steps goes on the nearest that has them.",
             "- A seedless outline inside a filled mare stays white inside, so there it is a feature",
             f"  that leaves at most {holes.HOLE_AREA} dark grid points white off its line ({holes.HOLE_ALLOWANCE} away from",
-            f"  it), and never a dark patch about more than {holes.HOLE_ALLOWANCE} points of the mare: a bright crater or",
+            f"  it) and at most {holes.HOLE_PIXELS} pixels of dark ground white in the 600 x 600 picture at zero",
+            f"  libration, and never a dark patch about more than {holes.HOLE_ALLOWANCE} points of the mare: a bright crater or",
             "  patch, or a wrinkle ridge of the nomenclature drawn as a band two grid points wide",
             "  along the grid direction in which it is brightest; inside Mare Crisium, too small for",
             "  a whole ridge, the part of a ridge inside the mare.",
@@ -125,6 +130,8 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
     lines += stream_facts.coverage_lines(L, stream)
     lines.append("")
     lines += fills
+    white, n_white = fill_check.holes_section(holes.filled_area(B))
+    lines += white
     lines += holes.section(hole_rows)
     lines += list(extra)
     lines += ["## Records", "", "| start | pairs | ends on first | feature |", "|---|---|---|---|"]

@@ -72,9 +72,9 @@ def built_outlines(L):
 def main():
     L = Layout()
     B = built_outlines(L)
-    retraced, re_ended, spurred, turned = trace_passes.run(B)
+    retraced, re_ended, spurred, short, turned = trace_passes.run(B)
     print(f"closed outlines retraced {retraced}, ended anew {re_ended}, spurs added {spurred}, "
-          f"turned round {turned}", file=sys.stderr)
+          f"short records redrawn {short}, turned round {turned}", file=sys.stderr)
     stream, starts = stream_texts(B)
     limb = limb_zone.build(B)
     dots = single_dots.build(B, limb)

@@ -316,7 +316,8 @@ class OutlinePasses:
         far = 0
         for f in self.aim_facts:
             if about(f, start):
-                far += AIMS[f.kind](f, self.records)
+                named = f.kind in RANGE_KINDS and f.fields[0] == f.fields[1]
+                far += AIMS[f.kind](f, self.records) * (NAMED_WEIGHT if named else 1)
         return far
 
     def spur_candidates(self, rec):
@@ -360,17 +361,23 @@ class OutlinePasses:
                 yield from spurred(pts[:j - 1] + pts[j:], rec.closed)
 
     def add_spur(self, rec):
+        if getattr(rec, "chain", None) is None or rec.count < 4 or (rec.closed and rec.points[-1] != rec.points[0]):
+            return False
+        return self.improve(rec, self.spur_candidates(rec))
+
+    def improve(self, rec, candidates):
+        """Of the candidate pairs for rec that bring the aim facts about it
+        nearer, the nearest few tried against the builder's rules and the
+        facts that held; True where one was kept."""
         b, i = self.builder, self.index[rec.start]
         old, old_record = rec.points, self.records[i]
-        if getattr(rec, "chain", None) is None or rec.count < 4 or (rec.closed and old[-1] != old[0]):
-            return False
         now = self.aim_distance(rec.start)
         if not now:
             return False
         side = b.relation(old)
         allowed = b.allowed_fn(rec, zero_free=b.zero_policy(rec.start) == "counted")
         ranked = []
-        for pts in self.spur_candidates(rec):
+        for pts in candidates:
             if len(pts) != rec.count or any(p == q for p, q in zip(pts, pts[1:])) \
                     or not all(allowed(p, k) for k, p in enumerate(pts, start=1)):
                 continue
@@ -398,6 +405,48 @@ class OutlinePasses:
             self.records[i] = old_record
         return False
 
+    # -- strokes and three-pair records ------------------------------------------------
+    def short_chains(self, rec):
+        """The chain rec was drawn along, then the rim of the same feature at
+        the builder's other scales: a stroke or a three-pair record is one
+        or two steps of its feature's rim."""
+        yield rec.chain
+        name = rec.source.split(" (")[0]
+        feature = self.features.get(name)
+        if feature is None:
+            return
+        for scale in SHORT_SCALES:
+            chain, pts = feature.chain(scale, (0, 0))
+            if pts and len(chain) >= 2 and chain != rec.chain:
+                yield chain
+
+    def short_candidates(self, rec):
+        """Every stretch of those chains rec could be drawn along, one or two steps."""
+        allowed = self.refit_allowed(rec)
+        blocked = frozenset(self.builder.seed_pts) | self.builder.dot_room | self.builder.near_pts
+        for chain in self.short_chains(rec):
+            n = len(chain)
+            for j in range(n):
+                for t in range(rec.count - 1, min(n - 1, SHORT_REACH * (rec.count - 1)) + 1):
+                    fit = chains.fit_turning_at_corners(chain, rec.count, j, t, allowed, blocked=blocked)
+                    if fit is not None:
+                        yield fit.vertices
+
+    def reshape_short(self):
+        """Strokes and three-pair records drawn anew along their chains toward
+        the stroke, strokes, bends and triangles facts; the number redrawn."""
+        self.aim_facts = [f for f in self.facts if f.kind in AIMS and FIRST <= f.fields[0] <= LAST]
+        wanted = [f for f in self.aim_facts if f.kind in ("stroke", "strokes", "bends", "triangles")]
+        self.features = {f.name: f for f in self.builder.pool.features}
+        redrawn = 0
+        for s in self.starts:
+            rec = self.builder.records[s]
+            if FIRST <= s <= LAST and rec.count in (2, 3) and rec.closed is False \
+                    and getattr(rec, "chain", None) is not None and s not in self.counted_against \
+                    and any(about(f, s) for f in wanted):
+                redrawn += self.improve(rec, self.short_candidates(rec))
+        return redrawn
+
     def add_spurs(self):
         """Spurs where the spurs and revisits facts want more; the number added."""
         self.aim_facts = [f for f in self.facts if f.kind in AIMS and FIRST <= f.fields[0] <= LAST]
@@ -415,6 +464,43 @@ class OutlinePasses:
             if not done:
                 break
         return added
+
+    # -- a loop that ends on an earlier pair -------------------------------------------
+    def loop_candidates(self, rec, k, j):
+        """rec with its last step taken back over its own line to another of
+        its pairs; then rec run along its chain to pair j and once round the
+        whole chain back to that point as pairs j to k (k its last pair)."""
+        chain, old = rec.chain, rec.points
+        yield from returned(old[:-1])
+        n = len(chain)
+        allowed = self.refit_allowed(rec)
+        blocked = frozenset(self.builder.seed_pts) | self.builder.dot_room | self.builder.near_pts
+        ring_allowed = lambda p, i: allowed(p, i + j - 1)
+        for s in (i for i, p in enumerate(chain) if p == old[0]):
+            for t in range(j - 1, n):
+                lead = chains.fit_turning_at_corners(chain, j, s, t, allowed, blocked=blocked)
+                if lead is None:
+                    continue
+                ring = chains.fit_turning_at_corners(chain, k - j + 1, (s + t) % n, n, ring_allowed,
+                                                     blocked=blocked)
+                if ring is not None:
+                    yield lead.vertices + ring.vertices[1:]
+
+    def close_loops(self):
+        """The records whose last pair a repeat fact names as an earlier one,
+        drawn with that loop; the number drawn."""
+        self.aim_facts = [f for f in self.facts if f.kind in AIMS and FIRST <= f.fields[0] <= LAST]
+        drawn = 0
+        for f in self.facts:
+            if f.kind != "repeat" or not FIRST <= f.fields[0] <= LAST:
+                continue
+            start, k, j = f.fields
+            rec = self.builder.records.get(start)
+            if rec is None or rec.count != k or rec.closed or getattr(rec, "chain", None) is None \
+                    or start in self.counted_against:
+                continue
+            drawn += self.improve(rec, self.loop_candidates(rec, k, j))
+        return drawn
 
     # -- turning sense --------------------------------------------------------------------
     def turn(self, rec):
@@ -456,7 +542,7 @@ SPUR_CELLS = 4          # the longest spur, grid units out
 SPUR_TRIES = 4          # spurred fits of one record tried against the builder's rules
 SPUR_ROUNDS = 3
 # a spur in one more record than the spurs fact wants costs more than a revisit gained
-SPUR_RECORD_WEIGHT, SPUR_TIME_WEIGHT = 5, 2
+SPUR_RECORD_WEIGHT, SPUR_TIME_WEIGHT = 8, 3
 
 
 SPUR_MIDDLES = 6        # pairs in straight runs looked at for giving up
@@ -500,6 +586,41 @@ def returned(pts):
             yield pts + [q]
 
 
+NAMED_WEIGHT = 3        # a fact about one record against one about a stretch it lies in
+SHORT_REACH = 6         # chain points a step of a stroke may span
+SHORT_SCALES = (1.0, 1.35, 1.7, 2.0, 2.3, 2.6, 3.0)   # sizes of a feature whose rims a stroke may take
+
+
+def stroke_distance(fact, records):
+    start, length, along = fact.fields
+    r = next(r for r in records if r.start == start)
+    if len(r.pairs) != 2:
+        return 10
+    (ax, ay), (bx, by) = r.points[0], r.points[-1]
+    dx, dy = abs(bx - ax), abs(by - ay)
+    got = "row" if dy == 0 else "column" if dx == 0 else "diagonal" if dx == dy else "other"
+    return abs(max(dx, dy) - length) + (got != along)
+
+
+def strokes_distance(fact, records):
+    first, last, which, bins = fact.fields
+    return bins_distance([stream_facts.chebyshev(*r.points) for r in stream_facts.in_range(records, first, last)
+                          if len(r.pairs) == 2 and (which == "all" or stream_facts.step_kind(*r.points) == which)],
+                         bins)
+
+
+def bends_distance(fact, records):
+    first, last, bins = fact.fields
+    return bins_distance([stream_facts.bend_angle(r) for r in stream_facts.in_range(records, first, last)
+                          if len(r.pairs) == 3], bins)
+
+
+def triangles_distance(fact, records):
+    first, last, bins = fact.fields
+    return bins_distance([abs(stream_facts.twice_signed_area(r.points))
+                          for r in stream_facts.in_range(records, first, last) if len(r.pairs) == 3], bins)
+
+
 def spurs_distance(fact, records):
     first, last, n_records, times = fact.fields
     counts = [stream_facts.spur_count(r) for r in stream_facts.in_range(records, first, last)]
@@ -540,7 +661,13 @@ def bins_distance(values, bins):
 
 
 AIMS = {"spurs": spurs_distance, "revisits": revisits_distance, "closing_gaps": closing_gaps_distance,
-        "gap": gap_distance, "turns": lambda f, records: turns_distance(f, records)}
+        "gap": gap_distance, "turns": lambda f, records: turns_distance(f, records),
+        "stroke": stroke_distance, "strokes": strokes_distance, "bends": bends_distance,
+        "triangles": triangles_distance,
+        "repeat": lambda f, records: stream_facts.check_repeat(records, {}, *f.fields) is not None,
+        "ends_earlier": lambda f, records: abs(sum(
+            1 for r in stream_facts.in_range(records, f.fields[0], f.fields[1])
+            if not r.closed and r.points[-1] in r.points[1:-1]) - f.fields[2])}
 
 
 LIMB_NEAR = 100     # grid units from the centre beyond which the limb-zone run sees an outline's centre
@@ -570,6 +697,8 @@ def run(builder):
     passes = OutlinePasses(builder)
     retraced = passes.retrace_all()
     moved = passes.re_end_all()
+    loops = passes.close_loops()
     spurs = passes.add_spurs()
+    short = passes.reshape_short() + loops
     turned = passes.orient()
-    return retraced, moved, spurs, turned
+    return retraced, moved, spurs, short, turned

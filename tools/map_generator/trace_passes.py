@@ -296,6 +296,42 @@ class OutlinePasses:
             self.records[i] = old_record
         return False
 
+    def own_gap_ends(self, rec):
+        """Fits of rec along its chain from any first pair to a last one that
+        gives the record's own gap fact exactly."""
+        own = [f for f in self.facts if f.kind == "gap" and f.fields[0] == rec.start]
+        chain = rec.chain
+        n = len(chain)
+        allowed = self.refit_allowed(rec)
+        blocked = frozenset(self.builder.seed_pts) | self.builder.dot_room | self.builder.near_pts
+        found = 0
+        for j in range(n):
+            for t in range(max(rec.count - 1, int(n * OPEN_SPAN_LEAST)), n):
+                if chain[(j + t) % n] == chain[j] or \
+                        not all(end_gap_met(f, chain[j], chain[(j + t) % n]) for f in own):
+                    continue
+                fit = chains.fit_turning_at_corners(chain, rec.count, j, t, allowed, blocked=blocked)
+                if fit is not None:
+                    yield fit.vertices
+                    found += 1
+                    if found == RE_END_FITS:
+                        return
+
+    def meet_own_gaps(self):
+        """Last of all: the open records whose own gap fact is not met, started
+        elsewhere on their chains where that meets it; the number redrawn."""
+        self.aim_facts = [f for f in self.facts if f.kind in AIMS and FIRST <= f.fields[0] <= LAST]
+        redrawn = 0
+        for f in self.facts:
+            if f.kind != "gap" or not FIRST <= f.fields[0] <= LAST:
+                continue
+            rec = self.builder.records.get(f.fields[0])
+            if rec is None or rec.closed or getattr(rec, "chain", None) is None \
+                    or not self.redrawable(rec) or not AIMS["gap"](f, self.records):
+                continue
+            redrawn += self.improve(rec, self.own_gap_ends(rec))
+        return redrawn
+
     def re_end_all(self):
         """Moves the ends of open records toward the closing facts; the number moved."""
         self.closing_facts = [f for f in self.facts if f.kind in ("closing_gaps", "gap")
@@ -649,6 +685,14 @@ def gap_distance(fact, records):
     return GAP_WEIGHT * abs(round(got, stream_facts.decimals_of(d)) - float(d))
 
 
+def end_gap_met(fact, first, last):
+    """Whether a record from first to last meets its gap fact."""
+    start, d, metric = fact.fields
+    got = (math.hypot(first[0] - last[0], first[1] - last[1]) if metric == "euclid"
+           else stream_facts.chebyshev(first, last))
+    return stream_facts.same_as_written(got, d)
+
+
 def bins_distance(values, bins):
     """How many values stand off the counted bins: 0 where they match them."""
     far, left = 0, list(values)
@@ -701,4 +745,5 @@ def run(builder):
     spurs = passes.add_spurs()
     short = passes.reshape_short() + loops
     turned = passes.orient()
+    moved += passes.meet_own_gaps()
     return retraced, moved, spurs, short, turned

@@ -307,3 +307,62 @@ class CountedChainFitter(ChainFitter):
             verts.reverse()
             return Fit(verts, s, s + t_end)
         return None
+
+
+def step_direction(a, b):
+    """The grid direction of an octilinear step, as (sign dx, sign dy)."""
+    return ((b[0] > a[0]) - (b[0] < a[0]), (b[1] > a[1]) - (b[1] < a[1]))
+
+
+def fit_turning_at_corners(chain, count, s, t_end, allowed, tol=0.0, max_step=12,
+                           blocked=frozenset(), must=frozenset()):
+    """The pairs from chain point s to s + t_end (t_end = len(chain) closes the
+    ring) under the rules of fit_chain, with as few consecutive steps going on
+    in the same direction as the chain allows: a straight stretch of the
+    border is one long step, and the pairs go to the corners. Of the fits
+    with the fewest such steps, the one whose steps keep nearest the mean
+    step. Returns a Fit or None."""
+    fitter = ChainFitter(chain, count, allowed, tol, max_step, blocked, must)
+    if count < 2 or t_end < 1 or t_end > 2 * len(chain) or not fitter.amask(chain[s]) & 2:
+        return None
+    ext = fitter.ext
+    mean = t_end / (count - 1)
+    # best[t]: (pair index, direction of the step into it) -> (straight, deviation, back)
+    best = [dict() for _ in range(t_end + 1)]
+    best[0][(1, None)] = (0, 0.0, None)
+    for t in range(1, t_end + 1):
+        mask = fitter.amask(ext[s + t]) & fitter.full
+        if not mask:
+            continue
+        here = best[t]
+        for d in range(1, min(t, fitter.wmax) + 1):
+            before = best[t - d]
+            if not before or not fitter.seg_ok(s + t - d, d):
+                continue
+            heading = step_direction(ext[s + t - d], ext[s + t])
+            for (k, came), (straight, dev, _) in before.items():
+                if k >= count or not mask >> (k + 1) & 1:
+                    continue
+                cost = (straight + (came == heading), dev + abs(d - mean))
+                key = (k + 1, heading)
+                if key not in here or cost < here[key][:2]:
+                    here[key] = cost + ((t - d, k, came),)
+    ends = [(v[:2], key) for key, v in best[t_end].items() if key[0] == count]
+    if not ends:
+        return None
+    t, key = t_end, min(ends)[1]
+    verts = []
+    while key is not None:
+        verts.append(ext[s + t])
+        back = best[t][key][2]
+        if back is None:
+            break
+        t, key = back[0], back[1:]
+    verts.reverse()
+    return Fit(verts, s, s + t_end)
+
+
+def straight_pairs(pts):
+    """Consecutive steps of pts that go on in the same direction."""
+    steps = [step_direction(a, b) for a, b in zip(pts, pts[1:])]
+    return sum(1 for u, v in zip(steps, steps[1:]) if u == v)

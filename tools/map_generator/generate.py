@@ -25,6 +25,7 @@ import libration_zone  # noqa: E402
 import limb_zone  # noqa: E402
 import run_record  # noqa: E402
 import single_dots  # noqa: E402
+import trace_passes  # noqa: E402
 import regions  # noqa: E402
 import report  # noqa: E402
 import write_sources  # noqa: E402
@@ -71,6 +72,9 @@ def built_outlines(L):
 def main():
     L = Layout()
     B = built_outlines(L)
+    retraced, re_ended, spurred, short, turned = trace_passes.run(B)
+    print(f"closed outlines retraced {retraced}, ended anew {re_ended}, spurs added {spurred}, "
+          f"short records redrawn {short}, turned round {turned}", file=sys.stderr)
     stream, starts = stream_texts(B)
     limb = limb_zone.build(B)
     dots = single_dots.build(B, limb)

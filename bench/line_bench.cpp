@@ -2,7 +2,9 @@
 // picture, each from the end of the last, in directions at random. With
 // steps of at most 3 pixels along each axis (the map's lines at this size:
 // 94 per cent of them one or two pixels long) every line comes from the
-// table of short lines; with steps of up to 8 pixels most are stepped.
+// table of short lines; with steps of up to 8 pixels most come from the
+// table of middle lines (up to 10 pixels along each axis), the rest from
+// that of short lines; with steps of up to 24 pixels most are drawn in runs.
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +50,6 @@ void BM_Line_RandomChain(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ends.size()));
 }
-BENCHMARK(BM_Line_RandomChain)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Line_RandomChain)->Arg(3)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

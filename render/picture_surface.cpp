@@ -310,22 +310,42 @@ constexpr std::int64_t kRowLineLength = 16;
 // A short line: one whose ends lie at most kShortLineReach pixels apart
 // along either axis, as most of the map's lines are (two or three pixels at
 // the window's picture sizes). Its pixels, as offsets from its first end,
-// come from a table of every such line, always kShortLineSlots of them: a
+// come from a table of every such line, always kShortLineReach + 1 of them: a
 // line of fewer steps repeats its last pixel, which both draw modes leave as
-// if drawn once (the pen colour again, or the same mask again).
-constexpr int kShortLineReach = 3;  // pixels
-constexpr int kShortLineSlots = kShortLineReach + 1;
-constexpr int kShortLineSide = 2 * kShortLineReach + 1;
+// if drawn once (the pen colour again, or the same mask again). A middle
+// line, of at most kMiddleLineReach pixels along either axis (most of the
+// map's lines at 2000 px: seven to ten pixels), comes from a second table
+// the same way.
+constexpr int kShortLineReach = 3;    // pixels
+constexpr int kMiddleLineReach = 10;  // pixels
 
-struct ShortLine {
-  std::int8_t x[kShortLineSlots];  // pixels right of the first end
-  std::int8_t y[kShortLineSlots];  // pixels below it
+// The pixels of every line from (0, 0) to (dx, dy), |dx| and |dy| at most
+// Reach pixels: Reach + 1 slots each.
+template <int Reach>
+struct LineTable {
+  static constexpr int kSlots = Reach + 1;
+  static constexpr int kSide = 2 * Reach + 1;
+  struct Pixels {
+    std::int8_t x[kSlots];  // pixels right of the first end
+    std::int8_t y[kSlots];  // pixels below it
+  };
+  // Row dy + Reach, column dx + Reach.
+  std::array<Pixels, kSide * kSide> lines{};
+
+  static constexpr std::size_t slot_of(int dx, int dy) {
+    return static_cast<std::size_t>((dy + Reach) * kSide + dx + Reach);
+  }
+  // Whether a difference of two coordinates on the surface is within reach.
+  static bool within_reach(int delta) {
+    return static_cast<unsigned>(delta + Reach) <= 2u * Reach;
+  }
 };
 
 // The pixels of the line from (0, 0) to (dx, dy) by the rule of Line, from
 // the end with the smaller u (x, or y when steep), slot t holding step
 // min(t, steps).
-constexpr ShortLine short_line_pixels(int dx, int dy) {
+template <int Reach>
+constexpr typename LineTable<Reach>::Pixels line_pixels(int dx, int dy) {
   const bool steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
   int u0 = 0, v0 = 0;
   int du = steep ? dy : dx, dv = steep ? dx : dy;
@@ -337,8 +357,8 @@ constexpr ShortLine short_line_pixels(int dx, int dy) {
   }
   const int v_step = dv < 0 ? -1 : 1;
   const std::uint64_t a = static_cast<std::uint64_t>(dv < 0 ? -dv : dv);
-  ShortLine line{};
-  for (int t = 0; t < kShortLineSlots; ++t) {
+  typename LineTable<Reach>::Pixels line{};
+  for (int t = 0; t < LineTable<Reach>::kSlots; ++t) {
     const int step = t < du ? t : du;
     const int moved =
         du == 0 ? 0 : static_cast<int>(rounded_quotient(static_cast<std::uint64_t>(step), a,
@@ -350,24 +370,30 @@ constexpr ShortLine short_line_pixels(int dx, int dy) {
   return line;
 }
 
-// Row dy + kShortLineReach, column dx + kShortLineReach.
-constexpr std::array<ShortLine, kShortLineSide * kShortLineSide> short_line_table() {
-  std::array<ShortLine, kShortLineSide * kShortLineSide> table{};
-  for (int dy = -kShortLineReach; dy <= kShortLineReach; ++dy) {
-    for (int dx = -kShortLineReach; dx <= kShortLineReach; ++dx) {
-      table[static_cast<std::size_t>((dy + kShortLineReach) * kShortLineSide + dx +
-                                     kShortLineReach)] = short_line_pixels(dx, dy);
+template <int Reach>
+constexpr LineTable<Reach> line_table() {
+  LineTable<Reach> table{};
+  for (int dy = -Reach; dy <= Reach; ++dy) {
+    for (int dx = -Reach; dx <= Reach; ++dx) {
+      table.lines[LineTable<Reach>::slot_of(dx, dy)] = line_pixels<Reach>(dx, dy);
     }
   }
   return table;
 }
-constexpr std::array<ShortLine, kShortLineSide * kShortLineSide> kShortLines =
-    short_line_table();
+constexpr LineTable<kShortLineReach> kShortLines = line_table<kShortLineReach>();
+constexpr LineTable<kMiddleLineReach> kMiddleLines = line_table<kMiddleLineReach>();
 
-// Whether a difference of two coordinates on the surface is within the reach
-// of a short line.
-bool within_short_reach(int delta) {
-  return static_cast<unsigned>(delta + kShortLineReach) <= 2u * kShortLineReach;
+// Draws the line from first by (dx, dy) from the table, under the mode.
+template <int Reach>
+void draw_table_line(const LineTable<Reach>& table, Rgb* first, std::ptrdiff_t width, int dx,
+                     int dy, Rgb c, bool mask) {
+  const auto& line = table.lines[LineTable<Reach>::slot_of(dx, dy)];
+  constexpr int kSlots = LineTable<Reach>::kSlots;
+  if (mask) {
+    for (int t = 0; t < kSlots; ++t) first[line.x[t] + line.y[t] * width] &= c;
+  } else {
+    for (int t = 0; t < kSlots; ++t) first[line.x[t] + line.y[t] * width] = c;
+  }
 }
 
 // Clips the steps 0 .. d of a line to the surface: first to the columns
@@ -417,7 +443,7 @@ bool clip_line_steps(std::int64_t u0, std::int64_t v0, std::int64_t v_step, std:
 }  // namespace
 
 // The pixels of a line whose two ends lie on the surface, so that every
-// step does, and that is longer than a short line: no clipping. GCC 12
+// step does, and that is longer than a middle line: no clipping. GCC 12
 // compiles the selections below to branches; a carry done by arithmetic
 // instead made the 2000 px picture's walk slower (its steps form patterns
 // the processor guesses well) though random lines of up to 8 pixels faster.
@@ -464,23 +490,27 @@ void PictureSurface::draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb co
 // wrong costs more than the line: the work it had begun on the next points
 // of the map, whose projection takes long, is thrown away and begun again.
 void PictureSurface::draw_short_line(int x1, int y1, int dx, int dy, Rgb colour) {
-  const ShortLine& line = kShortLines[static_cast<std::size_t>(
-      (dy + kShortLineReach) * kShortLineSide + dx + kShortLineReach)];
-  Rgb* const first = pixels_.data() + index_of(x1, y1);
-  const std::ptrdiff_t width = width_;
-  const Rgb c = colour & kColourBits;
-  if (draw_mode_ == DrawMode::mask_pen) {
-    for (int t = 0; t < kShortLineSlots; ++t) first[line.x[t] + line.y[t] * width] &= c;
-  } else {
-    for (int t = 0; t < kShortLineSlots; ++t) first[line.x[t] + line.y[t] * width] = c;
-  }
+  draw_table_line(kShortLines, pixels_.data() + index_of(x1, y1), width_, dx, dy,
+                  colour & kColourBits, draw_mode_ == DrawMode::mask_pen);
+}
+
+// The same for a middle line, from its own table.
+void PictureSurface::draw_middle_line(int x1, int y1, int dx, int dy, Rgb colour) {
+  draw_table_line(kMiddleLines, pixels_.data() + index_of(x1, y1), width_, dx, dy,
+                  colour & kColourBits, draw_mode_ == DrawMode::mask_pen);
 }
 
 void PictureSurface::draw_line(int x1, int y1, int x2, int y2, Rgb colour) {
   if (on_surface(x1, y1) && on_surface(x2, y2)) {
     const int dx = x2 - x1, dy = y2 - y1;  // within the surface: no overflow
-    if (within_short_reach(dx) && within_short_reach(dy)) {
+    if (LineTable<kShortLineReach>::within_reach(dx) &&
+        LineTable<kShortLineReach>::within_reach(dy)) {
       draw_short_line(x1, y1, dx, dy, colour);
+      return;
+    }
+    if (LineTable<kMiddleLineReach>::within_reach(dx) &&
+        LineTable<kMiddleLineReach>::within_reach(dy)) {
+      draw_middle_line(x1, y1, dx, dy, colour);
       return;
     }
     if (y1 != y2 || std::abs(dx) < kRowLineLength) {

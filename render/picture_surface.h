@@ -141,8 +141,10 @@ class PictureSurface {
   // The pixels of Line, without moving the current position.
   void draw_line(int x1, int y1, int x2, int y2, Rgb colour);
   // A line from (x1, y1), on the surface, to (x1 + dx, y1 + dy), on it too,
-  // |dx| and |dy| at most a few pixels (picture_surface.cpp).
+  // |dx| and |dy| at most a few pixels, or, a middle line, about ten
+  // (picture_surface.cpp).
   void draw_short_line(int x1, int y1, int dx, int dy, Rgb colour);
+  void draw_middle_line(int x1, int y1, int dx, int dy, Rgb colour);
   void draw_line_on_surface(int x1, int y1, int x2, int y2, Rgb colour);
 
   int width_ = 0;

@@ -364,6 +364,47 @@ TEST(Line, MatchesThePixelRuleForEveryShortLine) {
   }
 }
 
+// Every line of up to 40 pixels along each axis from three pixels of an
+// 83 x 83 surface of random colours, in both draw modes, against the rule:
+// the longer lines of a large picture in every slope and direction, from the
+// centre (all on the surface) and from near two corners (across the edges).
+TEST(Line, MatchesThePixelRuleForEveryLongerLine) {
+  constexpr int kSide = 83;
+  constexpr int kReach = 40;
+  struct Start {
+    int x, y;
+  };
+  constexpr Start kStarts[] = {{41, 41}, {5, 7}, {80, 78}};
+  std::mt19937 random(20270102);
+  std::uniform_int_distribution<Rgb> colour_of_pixel(0, 0xFFFFFF);
+  PictureSurface background(kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) background.PSet(x, y, colour_of_pixel(random));
+  }
+  for (const bool mask : {false, true}) {
+    for (const Start& start : kStarts) {
+      for (int dy = -kReach; dy <= kReach; ++dy) {
+        for (int dx = -kReach; dx <= kReach; ++dx) {
+          PictureSurface s = background;
+          s.set_draw_mode(mask ? DrawMode::mask_pen : DrawMode::copy_pen);
+          const Rgb colour = colour_of_pixel(random);
+          std::vector<Rgb> expected = s.pixels();
+          const int x2 = start.x + dx, y2 = start.y + dy;
+          for (const auto& [x, y] : line_rule_pixels(start.x, start.y, x2, y2)) {
+            if (x < 0 || y < 0 || x >= kSide || y >= kSide) continue;
+            Rgb& pixel = expected[static_cast<std::size_t>(y) * kSide + x];
+            pixel = mask ? (pixel & colour) : colour;
+          }
+          s.Line(start.x, start.y, x2, y2, colour);
+          ASSERT_EQ(s.pixels(), expected)
+              << "line from (" << start.x << ", " << start.y << ") by (" << dx << ", " << dy
+              << ")" << (mask ? ", mask" : ", copy");
+        }
+      }
+    }
+  }
+}
+
 TEST(Line, DrawsInThePenColourWithoutOne) {
   PictureSurface s = blank(3, 1);
   s.set_fore_color(kPen);

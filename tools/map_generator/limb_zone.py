@@ -39,6 +39,9 @@ SECTOR_MARGIN = 1.5                 # degrees the targets keep clear of the empt
 MAX_BACK = 4.2                      # degrees a pass steps back by at most
 ENUMERATE_MAX = 9                   # pairs of the records redrawn as new chains to order them
 CHAIN_REACH = 8                     # grid units from a record's mean a redrawn chain keeps within
+PLACE_SHIFTS = (0, 2, -2, 4)        # degrees off its place a record placed anew is aimed at
+PLACE_WIDTHS = ((0, 12), (0, 20), (1, 20))  # (widen, window) of those searches
+PLACE_BUDGET = 4000                 # steps of each search from one start
 
 
 def limb_angle(p):
@@ -774,7 +777,10 @@ class LimbBuilder:
         order.points = Counter(p for arc in self.records.values() for p in arc)
         self.order_failures = order.fit()
         sense = TracingSense(self)
+        sense.spurs(order)
+        sense.near_closing(order)
         sense.level_and_flat(order)
+        sense.axis_steps(order)
         sense.fit()
         return failures
 
@@ -980,6 +986,7 @@ class PassOrder:
                 self.own.setdefault(first, []).append((float(lo) - written_half(lo), float(hi) + written_half(hi)))
                 if self.sector and (float(lo), float(hi)) == self.sector:
                     self.in_sector.add(first)
+        self.placed_in_vain = set()   # (start, limb angle) placed anew in vain
         self.passes = []    # (first, last, direction, backs, total text)
         for f in layout.facts_of("limb_pass"):
             first, last, way, backs, total = f.fields
@@ -1119,7 +1126,7 @@ class PassOrder:
                 given_up.add(s)
         return given_up
 
-    def reshape(self, starts, wanted, n):
+    def reshape(self, starts, wanted, n, spur=False):
         """Moves up to n of the records at starts to an arc for which
         wanted(start, arc) holds, each keeping every rule of the order; how
         many it moved."""
@@ -1133,8 +1140,8 @@ class PassOrder:
             old = self.limb.records[s]
             band = self.limb.band(s, c, 20)
             best = None
-            for new in self.options(s, c, closed, old):
-                if not wanted(s, new) or not self.record_ok(s, record_angle(new, closed), self.wants):
+            for new in self.options(s, c, closed, old, keep=wanted, spur=spur):
+                if not self.record_ok(s, record_angle(new, closed), self.wants):
                     continue
                 cost = (sum(1 for p in new if p not in band), sum(1 for p in new if p not in old))
                 if best is None or cost < best[0]:
@@ -1191,10 +1198,10 @@ class PassOrder:
             best = self.placed_anew(s, c, closed, old, wants)
         if best is None:
             return False
-        self.put(s, old, best[1])
+        self.put(s, old, best[1], best[2] if len(best) > 2 else None)
         return True
 
-    def put(self, s, old, new):
+    def put(self, s, old, new, source=None):
         limb = self.limb
         limb.taken.difference_update(old)
         limb.taken.update(new)
@@ -1202,42 +1209,70 @@ class PassOrder:
         self.points.subtract(old)
         self.points.update(new)
         self.points = +self.points
-        limb.sources[s] = limb.sources[s].split(", moved along the limb")[0] + ", moved along the limb to its place in the pass"
+        if source is not None:
+            limb.sources[s] = source + ", placed anew at its place in the pass"
+        else:
+            limb.sources[s] = limb.sources[s].split(", moved along the limb")[0] + ", moved along the limb to its place in the pass"
 
     def placed_anew(self, s, c, closed, old, wants):
         """The record placed again as the builder places it, aimed at the
-        limb angle its neighbours leave it."""
+        limb angle its neighbours leave it (and a little to either side):
+        on the best rim or edge there, or else followed along the rims and
+        edges from one to the next."""
         limb = self.limb
         keep_target = limb.target[s]
-        limb.target[s] = self.desired(s, wants)
+        want = self.desired(s, wants)
+        if (s, round(want, 1)) in self.placed_in_vain:
+            return None
+        found = None
         limb.taken.difference_update(old)
         try:
+            limb.target[s] = want
             arc, source = limb.place(s, c, closed)
+            if self.fits_anew(s, closed, old, arc, wants):
+                found = (arc, source)
+            for shift in PLACE_SHIFTS:
+                if found:
+                    break
+                limb.target[s] = (want + shift) % 360
+                for widen, window in PLACE_WIDTHS:
+                    arc = limb.path_search(s, c, closed, window, budget=PLACE_BUDGET, widen=widen)
+                    if self.fits_anew(s, closed, old, arc, wants):
+                        near = "" if not widen else f", within {widen} grid unit{'s' if widen > 1 else ''} of them"
+                        found = (arc, "rims and edges by the limb, followed from one to the next" + near)
+                        break
         finally:
             limb.taken.update(old)
             limb.target[s] = keep_target
-        if arc is None or not self.record_ok(s, record_angle(arc, closed), wants):
+        if found is None:
+            self.placed_in_vain.add((s, round(want, 1)))
             return None
-        if any(p in limb.taken and p not in old for p in arc) or not self.dots_kept(old, arc):
-            return None
-        limb.target[s] = self.desired(s, wants)
-        return ((0,), arc)
+        limb.target[s] = want
+        return ((0,), found[0], found[1])
 
-    def options(self, s, c, closed, old):
+    def fits_anew(self, s, closed, old, arc, wants):
+        limb = self.limb
+        return (arc is not None and self.record_ok(s, record_angle(arc, closed), wants)
+                and not any(p in limb.taken for p in arc) and self.dots_kept(old, arc))
+
+    def options(self, s, c, closed, old, keep=None, spur=False):
         """Arcs the record at s may take instead of old, each keeping its
         steps, returns, whole numbers, the ring and the limb dots' distances."""
         limb = self.limb
         limb.taken.difference_update(old)
         try:
-            profile = step_profile(old)
+            steps, returns = step_profile(old)
+            profile = (steps, returns + (1 if spur else 0))
             wholes = sorted(p for p in old if whole_point(p))
             rows = [(k, y) for (r, k), y in limb.rows.items() if r == s]
             seen = set()
-            for new in self.raw_options(s, c, closed, old):
+            for new in (self.spurred(old) if spur else self.raw_options(s, c, closed, old)):
                 key = tuple(new)
                 if key in seen or new == old:
                     continue
                 seen.add(key)
+                if keep is not None and not keep(s, new):
+                    continue
                 if step_profile(new) != profile or sorted(p for p in new if whole_point(p)) != wholes:
                     continue
                 if any(new[k][1] != y for k, y in rows):
@@ -1252,6 +1287,15 @@ class PassOrder:
                 yield new
         finally:
             limb.taken.update(old)
+
+    def spurred(self, old):
+        """The line with a spur: out to a free neighbour of one of its
+        inner points and back, the last two points given up."""
+        for i in range(len(old) // 3, len(old) - 3):
+            for dx, dy in chains.N8:
+                q = (old[i][0] + dx, old[i][1] + dy)
+                if q not in old:
+                    yield old[:i + 1] + [q, old[i]] + old[i + 1:-2]
 
     def raw_options(self, s, c, closed, old):
         limb = self.limb
@@ -1294,9 +1338,11 @@ class PassOrder:
             yield from grow([p])
 
     def dots_kept(self, old, new):
-        """Whether every limb dot keeps its distance to the nearest polyline point."""
+        """Whether the limb dots keep their distances to the nearest polyline
+        point, as a tally: a dot may move nearer where another moves away."""
         limb = self.limb
         trial = None
+        before, after = Counter(), Counter()
         for d in limb.limb_dots:
             if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in old + new) > 8:
                 continue
@@ -1305,9 +1351,9 @@ class PassOrder:
                 trial.subtract(old)
                 trial.update(new)
                 trial = +trial
-            if ring_distance(d, trial) != ring_distance(d, self.points):
-                return False
-        return True
+            before[ring_distance(d, self.points)] += 1
+            after[ring_distance(d, trial)] += 1
+        return before == after
 
 
 class TracingSense:
@@ -1349,6 +1395,65 @@ class TracingSense:
             total += dev
         return total
 
+    def axis_steps(self, order):
+        """Lines redrawn (by order's moves) with more or fewer steps along a
+        row or column in place of diagonal ones, to the layout's axis
+        step_table of the run's last records; each keeps how near it ends to
+        its start, whether it ends level and whether it encloses an area."""
+        recs = self.limb.records
+        axis = lambda arc: sum(1 for a, b in zip(arc, arc[1:]) if (a[0] == b[0]) != (a[1] == b[1]))
+        gap = lambda arc: min(3, max(abs(arc[-1][0] - arc[0][0]), abs(arc[-1][1] - arc[0][1])))
+        kind = lambda arc: (gap(arc), arc[-1][1] == arc[0][1], twice_area(arc) == 0)
+        for f in self.limb.builder.L.facts_of("step_table"):
+            first, last, which, bins = f.fields
+            if which != "axis" or not RUN_FIRST <= first <= RUN_LAST:
+                continue
+            want = next((n for (lo, hi), n in bins if (lo, hi) == (1, 1)), None)
+            chosen = [s for s in sorted(recs) if first <= s <= last and not self.closed[s]]
+            for _ in range(40):
+                got = sum(axis(recs[s]) for s in chosen)
+                if want is None or got == want:
+                    break
+                more = want - got
+                ok = lambda s, arc: (kind(arc) == kind(recs[s])
+                                     and 0 < (axis(arc) - axis(recs[s])) * (1 if more > 0 else -1) <= abs(more))
+                if not order.reshape(chosen, ok, 1):
+                    break
+
+    def spurs(self, order):
+        """Spurs traced out and back in the long lines, as many as the
+        layout's returns of the run ask for beyond those the lines have."""
+        recs = self.limb.records
+        for first, last, n_records, times in (f.fields for f in self.limb.builder.L.facts_of("revisits")):
+            if not RUN_FIRST <= first <= RUN_LAST or times is None:
+                continue
+            chosen = [s for s in sorted(recs) if first <= s <= last]
+            got = sum(len(recs[s]) - len(set(recs[s])) - (1 if self.closed[s] else 0) for s in chosen)
+            longs = [s for s in chosen if not self.closed[s] and len(recs[s]) >= 20]
+            for _ in range(max(0, times - got)):
+                if not order.reshape(longs, lambda s, arc: True, 1, spur=True):
+                    break
+
+    def near_closing(self, order):
+        """Open lines redrawn (by order's moves) as outlines stopping a grid
+        unit or two short of closing, as many as the layout's closing_gaps
+        asks for, the shortest first."""
+        recs = self.limb.records
+        gap = lambda arc: max(abs(arc[-1][0] - arc[0][0]), abs(arc[-1][1] - arc[0][1]))
+        short = lambda s, arc: 1 <= gap(arc) <= 2
+        for f in self.limb.builder.L.facts_of("closing_gaps"):
+            first, last, least, bins = f.fields
+            if not RUN_FIRST <= first <= RUN_LAST:
+                continue
+            want = next((n for (lo, hi), n in bins if (lo, hi) == (1, 2)), None)
+            if want is None:
+                continue
+            chosen = sorted((s for s in recs if first <= s <= last and not self.closed[s] and len(recs[s]) >= least),
+                            key=lambda s: (len(recs[s]), s))
+            got = sum(1 for s in chosen if short(s, recs[s]))
+            if got < want:
+                order.reshape([s for s in chosen if not short(s, recs[s])], short, want - got)
+
     def level_and_flat(self, order):
         """Lines redrawn (by order's moves) where the layout asks for fewer
         lines ending level with their start, or for more or fewer records
@@ -1369,24 +1474,43 @@ class TracingSense:
                 order.reshape(flat, lambda s, arc: twice_area(arc) != 0, len(flat) - none)
 
     def fit(self):
+        """Turns lines round, one at a time or, where no single one helps,
+        two at a time, while that brings the counts nearer the layout's; how
+        far they stay from it."""
         limb = self.limb
         turnable = sorted(s for s, c, cl in limb.slots
                           if s in limb.records and s >= NORTH_FIRST and not cl and c >= 2
                           and not limb.constrained(s, c))
         base = self.off()
         while base:
-            best = None
-            for s in turnable:
-                limb.records[s].reverse()
-                got = self.off()
-                limb.records[s].reverse()
-                if got < base and (best is None or got < best[0]):
-                    best = (got, s)
+            best = self.best_turn(turnable, base, ())
+            if best is None:
+                for s in turnable:
+                    limb.records[s].reverse()
+                    best = self.best_turn([q for q in turnable if q > s], base, (s,))
+                    limb.records[s].reverse()
+                    if best is not None:
+                        break
             if best is None:
                 break
-            base, s = best
-            limb.records[s].reverse()
+            base = best[0]
+            for s in best[1]:
+                limb.records[s].reverse()
         return base
+
+    def best_turn(self, turnable, base, turned):
+        """(counts off, the lines turned) of the one line that, turned round
+        with those already turned, brings the counts nearest; None if none
+        brings them nearer than base."""
+        limb = self.limb
+        best = None
+        for s in turnable:
+            limb.records[s].reverse()
+            got = self.off()
+            limb.records[s].reverse()
+            if got < base and (best is None or got < best[0]):
+                best = (got, turned + (s,))
+        return best
 
 
 def twice_area(points):

@@ -25,7 +25,7 @@ inline constexpr std::array<std::uint64_t, kMapLoaderCount> kMapBlockDigests = {
     0x2263C58C00FA83A1,  // 16001 to 18000
     0x3F03F0F856BA0FFB,  // 18001 to 20000
     0xF60894D400ECBEBB,  // 20001 to 22000
-    0xC4B2C96CA4983383,  // 22001 to 24000
+    0x3CA2CFB4BA4AB5F9,  // 22001 to 24000
     0x7955A3DF288D0882,  // 24001 to 26000
     0xC8DD3D46F6A604C2,  // 26001 to 27084
 };

@@ -769,6 +769,7 @@ TEST(Straight, DISABLED_StoresAStraightStretchAsOneStep) { expect_facts_hold("st
 // Not met yet: the outlines are traced with far fewer out-and-back spurs.
 TEST(Spurs, DISABLED_TraceTheListedSpursOutAndBack) { expect_facts_hold("spurs", true, check_spurs); }
 
+TEST(Revisits, ReturnToPointsPassedAsListed) { expect_facts_hold("revisits", false, check_revisits); }
 // Not met yet: the outlines pass fewer grid points twice.
 TEST(Revisits, DISABLED_PassTheListedPointsTwice) { expect_facts_hold("revisits", true, check_revisits); }
 
@@ -780,6 +781,7 @@ TEST(Turns, RunInTheListedSense) { expect_facts_hold("turns", false, check_turns
 // Not met yet: the builder traces nearly every outline clockwise.
 TEST(Turns, DISABLED_RunBothWaysAsListed) { expect_facts_hold("turns", true, check_turns); }
 
+TEST(ClosingGaps, LeaveTheGapsAsListed) { expect_facts_hold("closing_gaps", false, check_closing_gaps); }
 // Not met yet: most open outlines end one unit from their first pair.
 TEST(ClosingGaps, DISABLED_LeaveTheListedGaps) { expect_facts_hold("closing_gaps", true, check_closing_gaps); }
 
@@ -795,6 +797,7 @@ TEST(Bends, TurnByTheListedAngles) { expect_facts_hold("bends", false, check_ben
 // Not met yet: the three-pair strokes of 10009..11975 bend by 135 degrees more often than by 45.
 TEST(Bends, DISABLED_TurnTheThreePairStrokesBy45And90) { expect_facts_hold("bends", true, check_bends); }
 
+TEST(Centre, StandsAtTheListedCentre) { expect_facts_hold("centre", false, check_centre); }
 // Not met yet: the named records lie elsewhere than their centres.
 TEST(Centre, DISABLED_StandsWhereListed) { expect_facts_hold("centre", true, check_centre); }
 
@@ -826,6 +829,7 @@ TEST(GridSize, DISABLED_SpansTheListedGridUnits) { expect_facts_hold("grid_size"
 // Not met yet: the named records of 10001..12000 span other degrees.
 TEST(Spans, DISABLED_SpanTheListedDegrees) { expect_facts_hold("spans", true, check_spans); }
 
+TEST(SizeKm, MeasuresAsListed) { expect_facts_hold("size_km", false, check_size_km); }
 // Not met yet: the named records are larger or smaller on the Moon than listed.
 TEST(SizeKm, DISABLED_MeasuresTheListedKilometres) { expect_facts_hold("size_km", true, check_size_km); }
 
@@ -863,8 +867,9 @@ TEST(Triangles, DISABLED_EncloseTheListedAreas) { expect_facts_hold("triangles",
 
 TEST(LimbAngles, StandWhereListed) { expect_facts_hold("limb_angles", false, check_limb_angles); }
 
-// Not met yet: the passes step back at other records than listed.
-TEST(LimbPass, DISABLED_StepsBackAsListed) { expect_facts_hold("limb_pass", true, check_limb_pass); }
+TEST(LimbPass, StepsBackAsListed) { expect_facts_hold("limb_pass", false, check_limb_pass); }
+// Not met yet: the northern pass also steps back at the closed shape at 20227.
+TEST(LimbPass, DISABLED_StepsBackInTheNorthernPassAsListed) { expect_facts_hold("limb_pass", true, check_limb_pass); }
 
 TEST(LimbStep, StepsBackAtTheNamedRecords) { expect_facts_hold("limb_step", false, check_limb_step); }
 

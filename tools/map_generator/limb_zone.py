@@ -1459,19 +1459,21 @@ class TracingSense:
         lines ending level with their start, or for more or fewer records
         that enclose no area, than the passes have."""
         recs = self.limb.records
+        gap = lambda arc: min(3, max(abs(arc[-1][0] - arc[0][0]), abs(arc[-1][1] - arc[0][1])))
         for first, last, north, south, level in self.toward:
             flat = [s for s in sorted(recs) if first <= s <= last and recs[s][-1][1] == recs[s][0][1]]
             if len(flat) > level:
-                order.reshape(flat, lambda s, arc: arc[-1][1] != arc[0][1], len(flat) - level)
+                order.reshape(flat, lambda s, arc: arc[-1][1] != arc[0][1] and gap(arc) == gap(recs[s]),
+                              len(flat) - level)
         for first, last, which, least, cw, acw, none in self.turns:
             chosen = [s for s in sorted(recs) if first <= s <= last and s >= NORTH_FIRST and len(recs[s]) >= least
                       and not self.closed[s]]
             flat = [s for s in chosen if twice_area(recs[s]) == 0]
             if len(flat) < none:
-                order.reshape([s for s in chosen if s not in flat], lambda s, arc: twice_area(arc) == 0,
-                              none - len(flat))
+                order.reshape([s for s in chosen if s not in flat],
+                              lambda s, arc: twice_area(arc) == 0 and gap(arc) == gap(recs[s]), none - len(flat))
             elif len(flat) > none:
-                order.reshape(flat, lambda s, arc: twice_area(arc) != 0, len(flat) - none)
+                order.reshape(flat, lambda s, arc: twice_area(arc) != 0 and gap(arc) == gap(recs[s]), len(flat) - none)
 
     def fit(self):
         """Turns lines round, one at a time or, where no single one helps,

@@ -20,6 +20,7 @@ import grid
 import lunar_sources
 import stream_facts
 from record_plan import plan_records
+from layout import decimals_of
 from run_record import RunRecord
 
 RUN_FIRST, RUN_LAST = 19423, 22740
@@ -35,6 +36,13 @@ SLIDE_REACH = 6                     # grid units from a limb dot to the lines sl
 MAX_RETURNS = 21                    # returns of a long record to a point it passed (spurs)
 SCALES = [1.0] + [round(0.6 + 0.02 * i, 2) for i in range(51) if i != 20]
 DARK_LEVELS = tuple(range(66, 131, 4))  # albedo thresholds whose dark areas give edges
+SECTOR_MARGIN = 1.5                 # degrees the targets keep clear of the empty sector
+MAX_BACK = 4.2                      # degrees a pass steps back by at most
+ENUMERATE_MAX = 9                   # pairs of the records redrawn as new chains to order them
+CHAIN_REACH = 8                     # grid units from a record's mean a redrawn chain keeps within
+PLACE_SHIFTS = (0, 2, -2, 4)        # degrees off its place a record placed anew is aimed at
+PLACE_WIDTHS = ((0, 12), (0, 20), (1, 20))  # (widen, window) of those searches
+PLACE_BUDGET = 4000                 # steps of each search from one start
 
 
 def limb_angle(p):
@@ -252,7 +260,9 @@ class Chain:
 
 def targets(slots, builder):
     """Target limb angle of each record: the anchors the layout fixes (known
-    points and centres) and, between them, even steps along the pass."""
+    points and centres) and, between them, even steps along the pass that
+    leave out the nearly empty sector; a record the layout steps back at
+    lies its step from the record before."""
     anchors = {}
     for s, c, cl in slots:
         pts = [builder.L.grids[p] for p in range(s + 2, s + 2 + 2 * c, 2) if p in builder.L.grids]
@@ -261,6 +271,7 @@ def targets(slots, builder):
             anchors[s] = mean_angle(pts)
     for s, (lon, lat) in NOTABLE.items():
         anchors[s] = limb_angle(grid.to_grid(lon, lat))
+    squeeze = SectorSqueeze(empty_sector(builder.L))
     starts = [s for s, c, cl in slots]
     out = {}
     for part in (range(NORTH_FIRST, SOUTH_FIRST), range(SOUTH_FIRST, RUN_LAST + 1)):
@@ -286,13 +297,69 @@ def targets(slots, builder):
                 out[s] = unwrap[ss[lo]] % 360
                 continue
             t = (i - lo) / (hi - lo)
-            out[s] = (unwrap[ss[lo]] + t * (unwrap[ss[hi]] - unwrap[ss[lo]])) % 360
+            u_lo, u_hi = squeeze.squeezed(unwrap[ss[lo]]), squeeze.squeezed(unwrap[ss[hi]])
+            out[s] = squeeze.unsqueezed(u_lo + t * (u_hi - u_lo)) % 360
     for s, c, cl in slots:
         if s < NORTH_FIRST and s not in anchors:
             out[s] = OPENING_SPREAD.get(s)
         elif s < NORTH_FIRST:
             out[s] = anchors[s]
+    before = dict(zip(starts[1:], starts))
+    for f in builder.L.facts_of("limb_step"):
+        s, change = f.fields[0], float(f.fields[1])
+        if s not in before:
+            continue
+        if s in anchors and before[s] not in anchors:
+            out[before[s]] = (out[s] - change) % 360
+        else:
+            out[s] = (out[before[s]] + change) % 360
     return out
+
+
+def empty_sector(layout):
+    """(FROM, TO) of the layout's nearly empty sector of limb angles: the
+    limb_angles range over the whole run whose count is only that of the
+    records the layout names in it one by one; None without one."""
+    for f in layout.facts_of("limb_angles"):
+        first, last, lo, hi, n = f.fields
+        if (first, last) != (RUN_FIRST, RUN_LAST):
+            continue
+        named = [g for g in layout.facts_of("limb_angles")
+                 if g.fields[0] == g.fields[1] and g.fields[2:4] == (lo, hi)]
+        if len(named) == n:
+            return float(lo), float(hi)
+    return None
+
+
+class SectorSqueeze:
+    """Unwrapped limb angles with the empty sector (widened by SECTOR_MARGIN
+    on each side, every turn of it) taken out, and back: even steps in the
+    squeezed angle step over the sector."""
+
+    def __init__(self, sector):
+        self.sector = None if sector is None else (sector[0] - SECTOR_MARGIN, sector[1] + SECTOR_MARGIN)
+
+    def squeezed(self, a):
+        if self.sector is None:
+            return a
+        lo, hi = self.sector
+        out = a
+        for k in range(-3, 4):
+            a0, a1 = lo + 360 * k, hi + 360 * k
+            out -= max(0.0, min(a, a1) - a0)
+        return out
+
+    def unsqueezed(self, u):
+        if self.sector is None:
+            return u
+        lo, hi = u - 1, u + 1100
+        for _ in range(60):
+            mid = (lo + hi) / 2
+            if self.squeezed(mid) < u:
+                lo = mid
+            else:
+                hi = mid
+        return hi
 
 
 # Centres the layout gives (map longitude, latitude): they place records
@@ -715,6 +782,15 @@ class LimbBuilder:
             self.taken.update(arc)
         self.long_steps()
         self.near_dots()
+        order = PassOrder(self)
+        order.points = Counter(p for arc in self.records.values() for p in arc)
+        self.order_failures = order.fit()
+        sense = TracingSense(self)
+        sense.spurs(order)
+        sense.near_closing(order)
+        sense.level_and_flat(order)
+        sense.axis_steps(order)
+        sense.fit()
         return failures
 
     # -- the limb dots' nearest polyline points -----------------------------------
@@ -865,6 +941,592 @@ class LimbBuilder:
                 self.records[s] = new
                 used.add(s)
                 break
+
+
+# -- the order of the passes ----------------------------------------------------------
+
+def record_angle(arc, closed):
+    """Limb angle of a record: that of the mean of its distinct points."""
+    return mean_angle(arc[:-1] if closed else arc)
+
+
+def turn(a, b):
+    """The signed change from limb angle a to b, degrees in -180..180."""
+    return (b - a + 180.0) % 360.0 - 180.0
+
+
+def written_half(text):
+    """Half a unit in the last decimal written, less a hair for rounding."""
+    return 0.5 * 10 ** -decimals_of(text) - 1e-6
+
+
+def step_profile(arc):
+    """Steps by length and straightness, and returns to a point passed."""
+    steps = Counter((max(abs(a[0] - b[0]), abs(a[1] - b[1])),
+                     a[0] == b[0] or a[1] == b[1] or abs(a[0] - b[0]) == abs(a[1] - b[1]))
+                    for a, b in zip(arc, arc[1:]))
+    return steps, len(arc) - len(set(arc))
+
+
+class PassOrder:
+    """The order of the two passes by limb angle, as the layout states it:
+    each pass rises (up) or falls from record to record but for its steps
+    back, a listed step (limb_step) of its size, the others at most
+    MAX_BACK; the nearly empty sector holds only the records named in it;
+    a record's own limb angle and the change over a whole pass as written.
+    A record that breaks one of these is moved a little along the limb: an
+    open line slid along its ends, or redrawn as a chain of neighbours on
+    the rims and edges about its place (within two grid units of them), a
+    closed shape shifted by a grid unit; the limb dots keep their distances
+    to the nearest polyline point."""
+
+    def __init__(self, limb):
+        self.limb = limb
+        layout = limb.builder.L
+        self.order = [(s, c, bool(cl)) for s, c, cl in limb.slots if s in limb.records]
+        self.index = {s: i for i, (s, c, cl) in enumerate(self.order)}
+        self.steps = {f.fields[0]: f.fields[1] for f in layout.facts_of("limb_step")}
+        self.sector = empty_sector(layout)
+        self.in_sector = set()
+        self.own = {}       # start -> [(lo, hi)] of its limb angle, as written
+        for f in layout.facts_of("limb_angles"):
+            first, last, lo, hi, n = f.fields
+            if first == last:
+                self.own.setdefault(first, []).append((float(lo) - written_half(lo), float(hi) + written_half(hi)))
+                if self.sector and (float(lo), float(hi)) == self.sector:
+                    self.in_sector.add(first)
+        self.placed_in_vain = set()   # (start, limb angle) placed anew in vain
+        self.passes = []    # (first, last, direction, backs, total text)
+        for f in layout.facts_of("limb_pass"):
+            first, last, way, backs, total = f.fields
+            self.passes.append((first, last, 1 if way == "up" else -1, backs, total))
+
+    def angle(self, s):
+        return record_angle(self.limb.records[s], self.order[self.index[s]][2])
+
+    def pass_of(self, s):
+        """The largest pass holding s."""
+        got = [p for p in self.passes if p[0] <= s <= p[1]]
+        return max(got, key=lambda p: p[1] - p[0]) if got else None
+
+    def members(self, p):
+        return [s for s, c, cl in self.order if p[0] <= s <= p[1]]
+
+    # what each step must be
+    def step_wants(self):
+        """start -> 'fwd', 'back' or the listed change: what the step from the
+        record before must be, in every pass; the steps back a pass needs
+        beyond the listed ones are kept where they are, the smallest given up
+        or the smallest forward steps taken back."""
+        wants = {}
+        for p in sorted(self.passes, key=lambda p: p[0] - p[1]):   # the whole passes first
+            ss = self.members(p)
+            d = p[2]
+            for s in ss[1:]:
+                wants[s] = self.steps.get(s, wants.get(s, "fwd"))
+            inner = [q for q in self.passes if q is not p and p[0] <= q[0] and q[1] <= p[1]]
+            free = [s for s in ss[1:] if s not in self.steps
+                    and not any(q[0] < s <= q[1] for q in inner)]
+            fixed_backs = sum(1 for s in ss[1:] if s not in free and (
+                s in self.steps or wants.get(s) == "back"))
+            inner_backs = sum(q[3] for q in inner) - sum(
+                1 for q in inner for s in self.steps if q[0] < s <= q[1])
+            need = p[3] - fixed_backs - inner_backs
+            by_step = sorted(free, key=lambda s: (d * turn(self.angle(self.before(s)), self.angle(s)), s))
+            backs = set(by_step[:max(need, 0)])
+            for s in free:
+                wants[s] = "back" if s in backs else "fwd"
+        return wants
+
+    def before(self, s):
+        return self.order[self.index[s] - 1][0]
+
+    def after(self, s):
+        i = self.index[s] + 1
+        return self.order[i][0] if i < len(self.order) else None
+
+    def step_ok(self, s, step, wants):
+        p = self.pass_of(s)
+        if p is None or s == p[0]:
+            return True
+        w = wants.get(s, "fwd")
+        d = p[2]
+        if w == "fwd":
+            return d * step > 0.02
+        if w == "back":
+            return -MAX_BACK < d * step < -0.02
+        return abs(step - float(w)) <= written_half(w)
+
+    def angle_ok(self, s, a):
+        for lo, hi in self.own.get(s, ()):
+            if not (lo <= a <= hi or lo <= a + 360 <= hi or lo <= a - 360 <= hi):
+                return False
+        if self.sector and s not in self.in_sector and RUN_FIRST <= s:
+            lo, hi = self.sector
+            if lo - 0.5 <= a < hi + 0.5:
+                return False
+        for p in self.passes:
+            # the change over the pass is brought in by its first record
+            if p[4] is not None and s == p[0]:
+                first, last = a, self.angle(self.members(p)[-1])
+                total = last - first
+                if p[2] < 0:
+                    while total > 0:
+                        total -= 360
+                else:
+                    while total < 0:
+                        total += 360
+                if abs(total - float(p[4])) > written_half(p[4]):
+                    return False
+        return True
+
+    def record_ok(self, s, a, wants):
+        """Whether the record at s with limb angle a keeps every rule with its
+        neighbours as they are."""
+        if not self.angle_ok(s, a):
+            return False
+        b = self.before(s) if self.index[s] else None
+        if b is not None and self.pass_of(s) and s != self.pass_of(s)[0]:
+            if not self.step_ok(s, turn(self.angle(b), a), wants):
+                return False
+        n = self.after(s)
+        if n is not None and self.pass_of(n) and n != self.pass_of(n)[0]:
+            if not self.step_ok(n, turn(a, self.angle(n)), wants):
+                return False
+        return True
+
+    def broken(self, wants, given_up=()):
+        """The first record, in stream order, that breaks a rule with the one
+        before it or on its own (those given up aside)."""
+        for s, c, cl in self.order:
+            if s < NORTH_FIRST or s in given_up:
+                continue
+            a = self.angle(s)
+            if not self.angle_ok(s, a):
+                return s, "own"
+            p = self.pass_of(s)
+            if p and s != p[0] and not self.step_ok(s, turn(self.angle(self.before(s)), a), wants):
+                return s, "step"
+        return None, None
+
+    def fit(self, rounds=400, sweeps=2):
+        """Moves records until every rule holds; the records it could not
+        bring to order, as texts. A record given up in one sweep is tried
+        again in the next, once the others have moved."""
+        self.wants = wants = self.step_wants()
+        for _ in range(sweeps):
+            given_up = self.sweep(wants, rounds)
+            if not given_up:
+                break
+        return [f"record {s}: limb angle {self.angle(s):.2f} out of the pass's order" for s in sorted(given_up)]
+
+    def sweep(self, wants, rounds):
+        tried = Counter()
+        given_up = set()
+        for _ in range(rounds):
+            s, why = self.broken(wants, given_up)
+            if s is None:
+                break
+            tried[s] += 1
+            choices = [s] if why == "own" else [s, self.before(s)]
+            if tried[s] > 2 and self.after(s):
+                choices.append(self.after(s))
+            if tried[s] > 6 or not any(self.move(r, wants) for r in choices if r is not None):
+                given_up.add(s)
+        return given_up
+
+    def reshape(self, starts, wanted, n, spur=False):
+        """Moves up to n of the records at starts to an arc for which
+        wanted(start, arc) holds, each keeping every rule of the order; how
+        many it moved."""
+        done = 0
+        for s in starts:
+            if done >= n:
+                break
+            if not self.movable(s):
+                continue
+            c, closed = self.order[self.index[s]][1:]
+            old = self.limb.records[s]
+            band = self.limb.band(s, c, 20)
+            best = None
+            for new in self.options(s, c, closed, old, keep=wanted, spur=spur):
+                if not self.record_ok(s, record_angle(new, closed), self.wants):
+                    continue
+                cost = (sum(1 for p in new if p not in band), sum(1 for p in new if p not in old))
+                if best is None or cost < best[0]:
+                    best = (cost, new)
+            if best is not None:
+                self.put(s, old, best[1])
+                done += 1
+        return done
+
+    def desired(self, s, wants):
+        """The limb angle the neighbours of s leave it, nearest the middle."""
+        i = self.index[s]
+        b = self.before(s) if i else None
+        n = self.after(s)
+        p = self.pass_of(s)
+        d = p[2] if p else 1
+        w = wants.get(s)
+        if b is not None and w not in (None, "fwd", "back"):
+            return (self.angle(b) + float(w)) % 360
+        nw = wants.get(n) if n is not None else None
+        if n is not None and nw not in (None, "fwd", "back"):
+            return (self.angle(n) - float(nw)) % 360
+        if b is not None and n is not None and self.pass_of(n) == p and s != p[0]:
+            a_b, a_n = self.angle(b), self.angle(n)
+            return (a_b + turn(a_b, a_n) / 2) % 360
+        return self.angle(s)
+
+    # moving a record
+    def movable(self, s):
+        """A record of the passes whose pairs the layout leaves free, but
+        for the grid rows of listed latitudes, which its moves keep."""
+        limb = self.limb
+        c = self.order[self.index[s]][1]
+        return (s >= NORTH_FIRST and not any((s, k) in limb.fixed for k in range(c))
+                and s not in limb.zero_lon and s not in limb.zero_lat and s not in limb.builder.L.holds)
+
+    def move(self, s, wants):
+        if not self.movable(s):
+            return False
+        limb = self.limb
+        c, closed = self.order[self.index[s]][1:]
+        old = limb.records[s]
+        a0 = self.angle(s)
+        best = None
+        band = limb.band(s, c, 20)
+        for new in self.options(s, c, closed, old):
+            a = record_angle(new, closed)
+            if not self.record_ok(s, a, wants):
+                continue
+            cost = (sum(1 for p in new if p not in band), sum(1 for p in new if p not in old), abs(turn(a0, a)))
+            if best is None or cost < best[0]:
+                best = (cost, new)
+        if best is None:
+            best = self.placed_anew(s, c, closed, old, wants)
+        if best is None:
+            return False
+        self.put(s, old, best[1], best[2] if len(best) > 2 else None)
+        return True
+
+    def put(self, s, old, new, source=None):
+        limb = self.limb
+        limb.taken.difference_update(old)
+        limb.taken.update(new)
+        limb.records[s] = new
+        self.points.subtract(old)
+        self.points.update(new)
+        self.points = +self.points
+        if source is not None:
+            limb.sources[s] = source + ", placed anew at its place in the pass"
+        else:
+            limb.sources[s] = limb.sources[s].split(", moved along the limb")[0] + ", moved along the limb to its place in the pass"
+
+    def placed_anew(self, s, c, closed, old, wants):
+        """The record placed again as the builder places it, aimed at the
+        limb angle its neighbours leave it (and a little to either side):
+        on the best rim or edge there, or else followed along the rims and
+        edges from one to the next."""
+        limb = self.limb
+        keep_target = limb.target[s]
+        want = self.desired(s, wants)
+        if (s, round(want, 1)) in self.placed_in_vain:
+            return None
+        found = None
+        limb.taken.difference_update(old)
+        try:
+            limb.target[s] = want
+            arc, source = limb.place(s, c, closed)
+            if self.fits_anew(s, closed, old, arc, wants):
+                found = (arc, source)
+            for shift in PLACE_SHIFTS:
+                if found:
+                    break
+                limb.target[s] = (want + shift) % 360
+                for widen, window in PLACE_WIDTHS:
+                    arc = limb.path_search(s, c, closed, window, budget=PLACE_BUDGET, widen=widen)
+                    if self.fits_anew(s, closed, old, arc, wants):
+                        near = "" if not widen else f", within {widen} grid unit{'s' if widen > 1 else ''} of them"
+                        found = (arc, "rims and edges by the limb, followed from one to the next" + near)
+                        break
+        finally:
+            limb.taken.update(old)
+            limb.target[s] = keep_target
+        if found is None:
+            self.placed_in_vain.add((s, round(want, 1)))
+            return None
+        limb.target[s] = want
+        return ((0,), found[0], found[1])
+
+    def fits_anew(self, s, closed, old, arc, wants):
+        limb = self.limb
+        return (arc is not None and self.record_ok(s, record_angle(arc, closed), wants)
+                and not any(p in limb.taken for p in arc) and self.dots_kept(old, arc))
+
+    def options(self, s, c, closed, old, keep=None, spur=False):
+        """Arcs the record at s may take instead of old, each keeping its
+        steps, returns, whole numbers, the ring and the limb dots' distances."""
+        limb = self.limb
+        limb.taken.difference_update(old)
+        try:
+            steps, returns = step_profile(old)
+            profile = (steps, returns + (1 if spur else 0))
+            wholes = sorted(p for p in old if whole_point(p))
+            rows = [(k, y) for (r, k), y in limb.rows.items() if r == s]
+            seen = set()
+            for new in (self.spurred(old) if spur else self.raw_options(s, c, closed, old)):
+                key = tuple(new)
+                if key in seen or new == old:
+                    continue
+                seen.add(key)
+                if keep is not None and not keep(s, new):
+                    continue
+                if step_profile(new) != profile or sorted(p for p in new if whole_point(p)) != wholes:
+                    continue
+                if any(new[k][1] != y for k, y in rows):
+                    continue
+                if any((p in limb.taken) or not (in_ring(p) or p in old) for p in new):
+                    continue
+                ds = [grid.dist(p) for p in new]
+                if max(ds) - min(ds) > MAX_ACROSS or not limb.centre_clear(new):
+                    continue
+                if not self.dots_kept(old, new):
+                    continue
+                yield new
+        finally:
+            limb.taken.update(old)
+
+    def spurred(self, old):
+        """The line with a spur: out to a free neighbour of one of its
+        inner points and back, the last two points given up."""
+        for i in range(len(old) // 3, len(old) - 3):
+            for dx, dy in chains.N8:
+                q = (old[i][0] + dx, old[i][1] + dy)
+                if q not in old:
+                    yield old[:i + 1] + [q, old[i]] + old[i + 1:-2]
+
+    def raw_options(self, s, c, closed, old):
+        limb = self.limb
+        if closed:
+            for dx, dy in chains.N8:
+                yield [(x + dx, y + dy) for x, y in old]
+            return
+        yield from limb.slides(old, None, depth=3)
+        if c <= ENUMERATE_MAX and step_profile(old) == (Counter({(1, True): c - 1}), 0):
+            yield from self.chains_about(s, c, old)
+
+    def chains_about(self, s, c, old, widen=2, budget=60000):
+        """Chains of c neighbouring points on the rims and edges about the
+        record (widened by widen grid units), near its place."""
+        limb = self.limb
+        band = limb.band(s, c, 20)
+        allowed = {p for p in limb.allowed_points(s, c) if not whole_point(p)}
+        for _ in range(widen):
+            band |= {(x + dx, y + dy) for x, y in band for dx, dy in chains.N8} & allowed
+        mx = sum(p[0] for p in old) / len(old)
+        my = sum(p[1] for p in old) / len(old)
+        region = {p for p in band & allowed if math.hypot(p[0] - mx, p[1] - my) <= CHAIN_REACH}
+        count = [0]
+
+        def grow(path):
+            count[0] += 1
+            if count[0] > budget:
+                return
+            if len(path) == c:
+                yield list(path)
+                return
+            last = path[-1]
+            for dx, dy in chains.N8:
+                q = (last[0] + dx, last[1] + dy)
+                if q in region and q not in path:
+                    path.append(q)
+                    yield from grow(path)
+                    path.pop()
+        for p in sorted(region, key=lambda p: (math.hypot(p[0] - old[0][0], p[1] - old[0][1]), p)):
+            yield from grow([p])
+
+    def dots_kept(self, old, new):
+        """Whether the limb dots keep their distances to the nearest polyline
+        point, as a tally: a dot may move nearer where another moves away."""
+        limb = self.limb
+        trial = None
+        before, after = Counter(), Counter()
+        for d in limb.limb_dots:
+            if min(max(abs(d[0] - p[0]), abs(d[1] - p[1])) for p in old + new) > 8:
+                continue
+            if trial is None:
+                trial = self.points.copy()
+                trial.subtract(old)
+                trial.update(new)
+                trial = +trial
+            before[ring_distance(d, self.points)] += 1
+            after[ring_distance(d, trial)] += 1
+        return before == after
+
+
+class TracingSense:
+    """Which way the open lines of the passes run from their first pair to
+    their last: the layout's counts of lines traced the way their pass goes
+    (traced_along), of lines ending north or south of their start
+    (ends_toward) and of records turning one way or the other (turns) are
+    met by turning lines round, which keeps every point and so every limb
+    angle; the line turned round is each time the one that brings the
+    counts nearest the layout's."""
+
+    def __init__(self, limb):
+        self.limb = limb
+        layout = limb.builder.L
+        self.along = [f.fields for f in layout.facts_of("traced_along")]
+        self.toward = [f.fields for f in layout.facts_of("ends_toward")]
+        self.turns = [f.fields for f in layout.facts_of("turns") if RUN_FIRST <= f.fields[0] <= RUN_LAST]
+        self.closed = {s: bool(cl) for s, c, cl in limb.slots}
+
+    def off(self):
+        """How far the counts are from the layout's."""
+        recs = self.limb.records
+        total = 0
+        for first, last, way, n, of in self.along:
+            chosen = [s for s in recs if first <= s <= last and not self.closed[s]]
+            got = sum(1 for s in chosen if (turn(limb_angle(recs[s][0]), limb_angle(recs[s][-1])) > 0) == (way == "up"))
+            total += abs(got - n)
+        for first, last, north, south, level in self.toward:
+            ys = [recs[s][-1][1] - recs[s][0][1] for s in recs if first <= s <= last]
+            total += abs(sum(1 for d in ys if d > 0) - north) + abs(sum(1 for d in ys if d < 0) - south)
+        for first, last, which, least, cw, acw, none in self.turns:
+            chosen = [s for s in recs if first <= s <= last and len(recs[s]) >= least
+                      and (which in ("all", "either") or self.closed[s] == (which == "closed"))]
+            areas = [twice_area(recs[s][:-1] if self.closed[s] else recs[s]) for s in chosen]
+            got_cw, got_acw = sum(1 for a in areas if a > 0), sum(1 for a in areas if a < 0)
+            dev = abs(got_cw - cw) + abs(got_acw - acw)
+            if which == "either":
+                dev = min(dev, abs(got_cw - acw) + abs(got_acw - cw))
+            total += dev
+        return total
+
+    def axis_steps(self, order):
+        """Lines redrawn (by order's moves) with more or fewer steps along a
+        row or column in place of diagonal ones, to the layout's axis
+        step_table of the run's last records; each keeps how near it ends to
+        its start, whether it ends level and whether it encloses an area."""
+        recs = self.limb.records
+        axis = lambda arc: sum(1 for a, b in zip(arc, arc[1:]) if (a[0] == b[0]) != (a[1] == b[1]))
+        gap = lambda arc: min(3, max(abs(arc[-1][0] - arc[0][0]), abs(arc[-1][1] - arc[0][1])))
+        kind = lambda arc: (gap(arc), arc[-1][1] == arc[0][1], twice_area(arc) == 0)
+        for f in self.limb.builder.L.facts_of("step_table"):
+            first, last, which, bins = f.fields
+            if which != "axis" or not RUN_FIRST <= first <= RUN_LAST:
+                continue
+            want = next((n for (lo, hi), n in bins if (lo, hi) == (1, 1)), None)
+            chosen = [s for s in sorted(recs) if first <= s <= last and not self.closed[s]]
+            for _ in range(40):
+                got = sum(axis(recs[s]) for s in chosen)
+                if want is None or got == want:
+                    break
+                more = want - got
+                ok = lambda s, arc: (kind(arc) == kind(recs[s])
+                                     and 0 < (axis(arc) - axis(recs[s])) * (1 if more > 0 else -1) <= abs(more))
+                if not order.reshape(chosen, ok, 1):
+                    break
+
+    def spurs(self, order):
+        """Spurs traced out and back in the long lines, as many as the
+        layout's returns of the run ask for beyond those the lines have."""
+        recs = self.limb.records
+        for first, last, n_records, times in (f.fields for f in self.limb.builder.L.facts_of("revisits")):
+            if not RUN_FIRST <= first <= RUN_LAST or times is None:
+                continue
+            chosen = [s for s in sorted(recs) if first <= s <= last]
+            got = sum(len(recs[s]) - len(set(recs[s])) - (1 if self.closed[s] else 0) for s in chosen)
+            longs = [s for s in chosen if not self.closed[s] and len(recs[s]) >= 20]
+            for _ in range(max(0, times - got)):
+                if not order.reshape(longs, lambda s, arc: True, 1, spur=True):
+                    break
+
+    def near_closing(self, order):
+        """Open lines redrawn (by order's moves) as outlines stopping a grid
+        unit or two short of closing, as many as the layout's closing_gaps
+        asks for, the shortest first."""
+        recs = self.limb.records
+        gap = lambda arc: max(abs(arc[-1][0] - arc[0][0]), abs(arc[-1][1] - arc[0][1]))
+        short = lambda s, arc: 1 <= gap(arc) <= 2
+        for f in self.limb.builder.L.facts_of("closing_gaps"):
+            first, last, least, bins = f.fields
+            if not RUN_FIRST <= first <= RUN_LAST:
+                continue
+            want = next((n for (lo, hi), n in bins if (lo, hi) == (1, 2)), None)
+            if want is None:
+                continue
+            chosen = sorted((s for s in recs if first <= s <= last and not self.closed[s] and len(recs[s]) >= least),
+                            key=lambda s: (len(recs[s]), s))
+            got = sum(1 for s in chosen if short(s, recs[s]))
+            if got < want:
+                order.reshape([s for s in chosen if not short(s, recs[s])], short, want - got)
+
+    def level_and_flat(self, order):
+        """Lines redrawn (by order's moves) where the layout asks for fewer
+        lines ending level with their start, or for more or fewer records
+        that enclose no area, than the passes have."""
+        recs = self.limb.records
+        gap = lambda arc: min(3, max(abs(arc[-1][0] - arc[0][0]), abs(arc[-1][1] - arc[0][1])))
+        for first, last, north, south, level in self.toward:
+            flat = [s for s in sorted(recs) if first <= s <= last and recs[s][-1][1] == recs[s][0][1]]
+            if len(flat) > level:
+                order.reshape(flat, lambda s, arc: arc[-1][1] != arc[0][1] and gap(arc) == gap(recs[s]),
+                              len(flat) - level)
+        for first, last, which, least, cw, acw, none in self.turns:
+            chosen = [s for s in sorted(recs) if first <= s <= last and s >= NORTH_FIRST and len(recs[s]) >= least
+                      and not self.closed[s]]
+            flat = [s for s in chosen if twice_area(recs[s]) == 0]
+            if len(flat) < none:
+                order.reshape([s for s in chosen if s not in flat],
+                              lambda s, arc: twice_area(arc) == 0 and gap(arc) == gap(recs[s]), none - len(flat))
+            elif len(flat) > none:
+                order.reshape(flat, lambda s, arc: twice_area(arc) != 0 and gap(arc) == gap(recs[s]), len(flat) - none)
+
+    def fit(self):
+        """Turns lines round, one at a time or, where no single one helps,
+        two at a time, while that brings the counts nearer the layout's; how
+        far they stay from it."""
+        limb = self.limb
+        turnable = sorted(s for s, c, cl in limb.slots
+                          if s in limb.records and s >= NORTH_FIRST and not cl and c >= 2
+                          and not limb.constrained(s, c))
+        base = self.off()
+        while base:
+            best = self.best_turn(turnable, base, ())
+            if best is None:
+                for s in turnable:
+                    limb.records[s].reverse()
+                    best = self.best_turn([q for q in turnable if q > s], base, (s,))
+                    limb.records[s].reverse()
+                    if best is not None:
+                        break
+            if best is None:
+                break
+            base = best[0]
+            for s in best[1]:
+                limb.records[s].reverse()
+        return base
+
+    def best_turn(self, turnable, base, turned):
+        """(counts off, the lines turned) of the one line that, turned round
+        with those already turned, brings the counts nearest; None if none
+        brings them nearer than base."""
+        limb = self.limb
+        best = None
+        for s in turnable:
+            limb.records[s].reverse()
+            got = self.off()
+            limb.records[s].reverse()
+            if got < base and (best is None or got < best[0]):
+                best = (got, turned + (s,))
+        return best
+
+
+def twice_area(points):
+    """Shoelace sum, x right and y down: positive runs clockwise in the picture."""
+    return sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(points, points[1:] + points[:1]))
 
 
 def build(builder):

@@ -1041,19 +1041,25 @@ TEST(BuiltInMapPicture, SeedsFillTheInsideOfTheirOutlines) {
                      "seeded outlines");
 }
 
-// The same at the librations of a month and the axis angles the generator
-// checks: near the limb the ground between two lines shrinks, so a seedless
-// outline that comes close to the connected maria's border there can close
-// off, with the border and a line beside it, ground the seeds no longer
-// reach (as Dorsa Burnet did by the western limb at (7, -6.5): 162 pixels).
-// The outlines are placed as the renderer projects them.
+// The same at the librations of a month, at the axis angles the generator
+// checks and in the picture the fill's overlap is measured on. Near the limb
+// the ground between two lines shrinks, so a seedless outline that comes
+// close to another line there can close off, with it and the lines beside
+// them, ground the seeds no longer reach: Dorsa Burnet, one grid unit off
+// the connected maria's border by the western limb, left 162 pixels white at
+// (7, -6.5); a ridge beside it, placed instead, 72 at (7, 6.5). The outlines
+// are placed as the renderer projects them.
 TEST(BuiltInMapPicture, SeedsFillTheInsideOfTheirOutlinesAtTheLibrations) {
   constexpr int kPocket = 60;  // pixels: a hole a user sees
+  // degrees: the full Moon of 2019-03-21 01:43 UT from 74 W 40 N, its axis angle and libration
+  constexpr double kAxis = 24.0569;
   struct View {
     double lib_lon, lib_lat, axis;
   };
-  const View views[] = {{0, 0, 20},  {7, 6.5, 0},   {7, -6.5, 0},  {-7, 6.5, 0}, {-7, -6.5, 0},
-                        {7, 6.5, 20}, {7, -6.5, 20}, {-7, 6.5, 20}, {-7, -6.5, 20}};
+  const View views[] = {{0, 0, 20},          {7, 6.5, 0},      {7, -6.5, 0},     {-7, 6.5, 0},
+                        {-7, -6.5, 0},        {7, 6.5, 20},     {7, -6.5, 20},    {-7, 6.5, 20},
+                        {-7, -6.5, 20},       {0, 0, kAxis},    {7, 6.5, kAxis},  {7, -6.5, kAxis},
+                        {-7, 6.5, kAxis},     {-7, -6.5, kAxis}, {3.0941, -5.6737, kAxis}};
   const BuiltInMap& m = built_in_map();
   LoadedMap loaded;
   const DiscPicture d{503, 251, 2 * kGridRadius};

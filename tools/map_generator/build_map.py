@@ -335,18 +335,26 @@ class MapBuilder:
 
     def pinches_border_at_limb(self, rec, lattice):
         """A seedless outline inside a filled mare whose line comes next to
-        (an eight-neighbour of) the line of a filled mare's border more than
-        holes.LIMB_PINCH units from the centre. A libration toward that limb
-        foreshortens the ground between the two lines to nothing, so the fill
-        no longer passes between them, and the ground the outline closes off
-        with the border and the lines near it stays white."""
+        (an eight-neighbour of) another record's line more than
+        holes.LIMB_PINCH_LINES units from the centre, or the line of a filled
+        mare's border more than holes.LIMB_PINCH units from it. A libration
+        toward that limb foreshortens the ground between the two lines to
+        nothing, so the fill no longer passes between them, and the ground the
+        outline closes off with them and the lines near it stays white."""
         if self.filled is None or rec.start < holes.FIRST_SMALL or rec.start in self.seed_outlines \
                 or rec.start in self.MARE_LEVEL:
             return False
         if not all(self.filled[y + grid.R, x + grid.R] for x, y in lattice):
             return False
-        return any(grid.dist(p) > holes.LIMB_PINCH and (p[0] + dx, p[1] + dy) in self.fill_border
-                   for p in lattice for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+        others = self.occupied - lattice
+        for p in lattice:
+            far = grid.dist(p)
+            if far <= holes.LIMB_PINCH_LINES:
+                continue
+            near = {(p[0] + dx, p[1] + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+            if near & others or (far > holes.LIMB_PINCH and near & self.fill_border):
+                return True
+        return False
 
     def dark_patch_in_fill(self, rec, feature, chain):
         """A dark patch of the albedo map about more than a few grid points of

@@ -960,17 +960,13 @@ TEST(BuiltInMapPicture, FillsStayInsideTheirOutlines) {
 // maria, leaves the part its seed does not reach white: a hole in the grey
 // where the Moon is dark. Smaller pockets, where a line or dot cuts a corner
 // off, are a grid cell or two.
-TEST(BuiltInMapPicture, SeedsFillTheInsideOfTheirOutlines) {
-  constexpr int kPocket = 20;  // pixels: five grid cells
-  const BuiltInMap& m = built_in_map();
-  LoadedMap loaded;
-  build_view_rotation(0, 0, 0);
-  const DiscPicture d{503, 251, 2 * kGridRadius};
-  PictureSurface picture(d.size, d.size);
-  draw_white_disc(d.centre, d.centre, d.radius, picture);
-  draw_rim_circle(d.centre, d.centre, d.radius, kMapGrey, picture);
-  ProgressLog log;
-  walk_map_stream(d.centre, d.centre, d.radius, picture, log);
+// The white areas of kPocket pixels or more that the seeds leave inside the
+// outlines that hold one, off every smaller outline, in a picture of disc d
+// that walk_map_stream has drawn; pixel_at places a pair as the picture does.
+template <typename PixelAt>
+std::vector<std::string> white_pockets(const BuiltInMap& m, const DiscPicture& d,
+                                       const PictureSurface& picture, int pocket,
+                                       PixelAt pixel_at) {
   struct Shape {
     const MapRecord* record;
     std::vector<GridPoint> polygon;
@@ -980,11 +976,11 @@ TEST(BuiltInMapPicture, SeedsFillTheInsideOfTheirOutlines) {
   std::vector<Shape> shapes;
   for (const MapRecord* o : m.outlines) {
     Shape s{o, {}, 0, {d.size, d.size}, {-1, -1}};
-    for (const GridPoint p : o->grid_points()) {
-      const GridPoint q = pixel_of(p, d.centre, d.radius);
+    for (const MapPair& p : o->pairs) {
+      const GridPoint q = pixel_at(p);
       s.polygon.push_back(q);
-      s.lo = {std::min(s.lo.x, q.x), std::min(s.lo.y, q.y)};
-      s.hi = {std::max(s.hi.x, q.x), std::max(s.hi.y, q.y)};
+      s.lo = {std::max(0, std::min(s.lo.x, q.x)), std::max(0, std::min(s.lo.y, q.y))};
+      s.hi = {std::min(d.size - 1, std::max(s.hi.x, q.x)), std::min(d.size - 1, std::max(s.hi.y, q.y))};
     }
     s.area = twice_area(s.polygon);
     shapes.push_back(s);
@@ -1021,12 +1017,71 @@ TEST(BuiltInMapPicture, SeedsFillTheInsideOfTheirOutlines) {
           if (white.erase(q) != 0) todo.push_back(q);
         }
       }
-      if (size >= kPocket)
+      if (size >= pocket)
         failures.push_back("outline " + std::to_string(o.record->start) + ": a white area of " +
                            std::to_string(size) + " pixels inside, first " + text_of(first));
     }
   }
-  expect_no_failures(failures, "seeded outlines");
+  return failures;
+}
+
+TEST(BuiltInMapPicture, SeedsFillTheInsideOfTheirOutlines) {
+  constexpr int kPocket = 20;  // pixels: five grid cells
+  const BuiltInMap& m = built_in_map();
+  LoadedMap loaded;
+  build_view_rotation(0, 0, 0);
+  const DiscPicture d{503, 251, 2 * kGridRadius};
+  PictureSurface picture(d.size, d.size);
+  draw_white_disc(d.centre, d.centre, d.radius, picture);
+  draw_rim_circle(d.centre, d.centre, d.radius, kMapGrey, picture);
+  ProgressLog log;
+  walk_map_stream(d.centre, d.centre, d.radius, picture, log);
+  expect_no_failures(white_pockets(m, d, picture, kPocket,
+                                   [&](const MapPair& p) { return pixel_of(p.grid, d.centre, d.radius); }),
+                     "seeded outlines");
+}
+
+// The same at the librations of a month, at the axis angles the generator
+// checks and in the picture the fill's overlap is measured on. Near the limb
+// the ground between two lines shrinks, so a seedless outline that comes
+// close to another line there can close off, with it and the lines beside
+// them, ground the seeds no longer reach: Dorsa Burnet, one grid unit off
+// the connected maria's border by the western limb, left 162 pixels white at
+// (7, -6.5); a ridge beside it, placed instead, 72 at (7, 6.5). The outlines
+// are placed as the renderer projects them.
+TEST(BuiltInMapPicture, SeedsFillTheInsideOfTheirOutlinesAtTheLibrations) {
+  constexpr int kPocket = 60;  // pixels: a hole a user sees
+  // degrees: the full Moon of 2019-03-21 01:43 UT from 74 W 40 N, its axis angle and libration
+  constexpr double kAxis = 24.0569;
+  struct View {
+    double lib_lon, lib_lat, axis;
+  };
+  const View views[] = {{0, 0, 20},          {7, 6.5, 0},      {7, -6.5, 0},     {-7, 6.5, 0},
+                        {-7, -6.5, 0},        {7, 6.5, 20},     {7, -6.5, 20},    {-7, 6.5, 20},
+                        {-7, -6.5, 20},       {0, 0, kAxis},    {7, 6.5, kAxis},  {7, -6.5, kAxis},
+                        {-7, 6.5, kAxis},     {-7, -6.5, kAxis}, {3.0941, -5.6737, kAxis}};
+  const BuiltInMap& m = built_in_map();
+  LoadedMap loaded;
+  const DiscPicture d{503, 251, 2 * kGridRadius};
+  for (const View& v : views) {
+    SCOPED_TRACE("libration " + std::to_string(v.lib_lon) + ", " + std::to_string(v.lib_lat) +
+                 ", axis " + std::to_string(v.axis));
+    build_view_rotation(v.lib_lon, v.lib_lat, v.axis);
+    PictureSurface picture(d.size, d.size);
+    draw_white_disc(d.centre, d.centre, d.radius, picture);
+    draw_rim_circle(d.centre, d.centre, d.radius, kMapGrey, picture);
+    ProgressLog log;
+    walk_map_stream(d.centre, d.centre, d.radius, picture, log);
+    const auto pixel_at = [&](const MapPair& p) {
+      std::int16_t x = 0, y = 0;
+      double depth = 0;
+      project_map_point(p.lon, p.lat, static_cast<std::int16_t>(d.centre),
+                        static_cast<std::int16_t>(d.centre), static_cast<std::int16_t>(d.radius), x, y,
+                        depth);
+      return GridPoint{x, y};
+    };
+    expect_no_failures(white_pockets(m, d, picture, kPocket, pixel_at), "seeded outlines");
+  }
 }
 
 // The whole map drawn on pictures of many sizes and at the extreme

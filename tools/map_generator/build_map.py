@@ -312,6 +312,8 @@ class MapBuilder:
             return False
         if self.leaves_hole(rec, pts, lat):
             return False
+        if self.pinches_border_at_limb(rec, lat):
+            return False
         if relation == "crisium":
             if self.relation(pts, 1) != "inside" or self.relation(pts) != "outside":
                 return False
@@ -331,6 +333,29 @@ class MapBuilder:
             return False
         return holes.too_large(holes.dark_white(pts, lattice, self.filled, self.dark))
 
+    def pinches_border_at_limb(self, rec, lattice):
+        """A seedless outline inside a filled mare whose line comes next to
+        (an eight-neighbour of) another record's line more than
+        holes.LIMB_PINCH_LINES units from the centre, or the line of a filled
+        mare's border more than holes.LIMB_PINCH units from it. A libration
+        toward that limb foreshortens the ground between the two lines to
+        nothing, so the fill no longer passes between them, and the ground the
+        outline closes off with them and the lines near it stays white."""
+        if self.filled is None or rec.start < holes.FIRST_SMALL or rec.start in self.seed_outlines \
+                or rec.start in self.MARE_LEVEL:
+            return False
+        if not all(self.filled[y + grid.R, x + grid.R] for x, y in lattice):
+            return False
+        others = self.occupied - lattice
+        for p in lattice:
+            far = grid.dist(p)
+            if far <= holes.LIMB_PINCH_LINES:
+                continue
+            near = {(p[0] + dx, p[1] + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+            if near & others or (far > holes.LIMB_PINCH and near & self.fill_border):
+                return True
+        return False
+
     def dark_patch_in_fill(self, rec, feature, chain):
         """A dark patch of the albedo map about more than a few grid points of
         a filled mare, for a seedless outline: it would stay white where the
@@ -345,6 +370,7 @@ class MapBuilder:
         """From here on no seedless outline may leave a hole in a filled mare."""
         self.filled = holes.filled_area(self)
         self.dark = holes.dark_mask(self.albedo)
+        self.fill_border = set().union(*(self.records[o].lattice() for o in holes.FILLED_MARIA))
 
     def ridges_within(self, outline):
         """The parts of the ridges inside a mare border, off its line, in each

@@ -32,6 +32,8 @@ PIXELS_PER_UNIT = 2   # the 600 x 600 picture: a disc of 250 pixels
 FILLED_MARIA = (1, 103)
 ISLANDS = (2857, 3749)
 FIRST_SMALL = 3913    # the first outline after the mare borders and islands
+LIMB_PINCH = 110      # grid units from the centre beyond which no seedless outline touches a border
+LIMB_PINCH_LINES = 100  # grid units beyond which it touches no other record's line
 
 
 def interior_mask(points):

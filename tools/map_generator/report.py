@@ -73,6 +73,10 @@ def _rules(B):
             "  patch, or a wrinkle ridge of the nomenclature drawn as a band two grid points wide",
             "  along the grid direction in which it is brightest; inside Mare Crisium, too small for",
             "  a whole ridge, the part of a ridge inside the mare.",
+            f"- Such an outline never comes next to another record's line more than {holes.LIMB_PINCH_LINES} grid units",
+            f"  from the centre, nor next to the line of a filled mare's border more than {holes.LIMB_PINCH}: a",
+            "  libration toward that limb draws the lines together and the ground the outline closes",
+            "  off with them stays white.",
             "- Pairs along a feature's border: an exact-count search over the border chain; a step",
             "  may cut across border cells within 1 grid unit of it (2.5 for the outlines that hold",
             "  the rooms of the dot strips).", ""]

@@ -54,26 +54,26 @@ class MareSources:
     mask and the largest dark area, the boxes of the layout's extents and the
     seeds of each outline."""
 
-    def __init__(self, L):
-        self.L = L
+    def __init__(self, layout):
+        self.layout = layout
         self.albedo = lunar_sources.sample_albedo(lunar_sources.load_albedo())
         self.dark = maria.dark_mask(self.albedo)
         self.main = maria.largest(self.dark)
-        self.boxes = {s: maria.box_mask(e) for s, e in L.extents.items()}
+        self.boxes = {s: maria.box_mask(e) for s, e in layout.extents.items()}
         self.seeds_of = {}
-        for pos, x, y, o in L.seeds:
+        for pos, x, y, o in layout.seeds:
             self.seeds_of.setdefault(o, []).append((x, y))
 
     def seeds_besides(self, outline):
-        return [(x, y) for pos, x, y, o in self.L.seeds if o != outline]
+        return [(x, y) for pos, x, y, o in self.layout.seeds if o != outline]
 
 
-def mare_records(L, forbidden, counts=None):
+def mare_records(layout, forbidden, counts=None):
     """dict start -> (border chain, points it must pass, first point) for the
     first twelve records; their masks; and the seeds' discs of room that moved
     the border of the connected maria. counts: the pair count of each record,
     which its border must be long enough to hold."""
-    src = MareSources(L)
+    src = MareSources(layout)
     masks, extremes_of = separate_area_masks(src, counts or {})
     crisium_first_steps(masks[1])
     masks[103], islands, rooms = connected_maria(src, masks)
@@ -86,7 +86,7 @@ def mare_records(L, forbidden, counts=None):
 def separate_area_masks(src, counts):
     """The masks of the small mare areas and of Mare Crisium, each one cell
     off those made before it, and the extreme points each reaches."""
-    L = src.L
+    layout = src.layout
     masks, extremes_of = {}, {}
     for s in SMALL_AREAS + [1]:
         avoid = np.zeros_like(src.dark)
@@ -100,9 +100,9 @@ def separate_area_masks(src, counts):
             m = src.dark & box
             if contact is not None:
                 m &= maria.own_basin(src.albedo, box, maria.dark_core(src.albedo, box, seeds, contact))
-            mk = area_mask(m, box, seeds, L.encloses.get(s, []), avoid, src.seeds_besides(s),
+            mk = area_mask(m, box, seeds, layout.encloses.get(s, []), avoid, src.seeds_besides(s),
                            off_sides=contact is not None)
-            ends = maria.reach_extents(mk, L.extents[s], box, avoid,
+            ends = maria.reach_extents(mk, layout.extents[s], box, avoid,
                                        src.albedo if contact is not None else None)
             if len(chains.trace_boundary(grid.mask_to_points(mk))) >= counts.get(s, 0):
                 break
@@ -161,7 +161,7 @@ def connected_maria(src, masks):
     m2, islands, rooms = connected_maria_mask(src, masks, gaps)
     kept = maria.points_mask_about(src.seeds_of[103])
     kept |= ndimage.binary_dilation(kept, structure=maria.EIGHT)
-    kept |= grid.points_to_mask(set(src.L.holds[103]) | {src.L.grids[105]})
+    kept |= grid.points_to_mask(set(src.layout.holds[103]) | {src.layout.grids[105]})
     for t in ISLANDS:
         kept |= ndimage.binary_dilation(islands[t], structure=maria.EIGHT, iterations=2)
     wide = beside_separate_areas(masks, {s: CRISIUM_GAP for s in gaps})
@@ -209,7 +209,7 @@ def connected_maria_mask(src, masks, gaps):
     separate ones (and the gaps about them), ringing its islands, with room
     about the later seeds and its extreme points where the layout puts them.
     Also the islands' masks and the discs of room that moved it."""
-    L = src.L
+    layout = src.layout
     apart = beside_separate_areas(masks, gaps)
     wide = beside_separate_areas(masks, {s: CRISIUM_GAP for s in gaps})
     m2 = src.main.copy()
@@ -223,18 +223,18 @@ def connected_maria_mask(src, masks, gaps):
         m2 |= ring & src.boxes[103]
     m2 = fill_holes_apart(m2, wide) & (grid.XS ** 2 + grid.YS ** 2 <= maria.OUTER ** 2)
     maria.settle_seeds(m2, src.seeds_of[103], src.seeds_besides(103))
-    extremes = list(zip(L.holds[103], (0, 0, 1, 1), (-1, 1, -1, 1)))
+    extremes = list(zip(layout.holds[103], (0, 0, 1, 1), (-1, 1, -1, 1)))
     bounds = src.boxes[103].copy()
     for p, key, sign in extremes:
         bounds &= ~maria.beyond_extreme(p, key, sign)
-    rooms = maria.keep_room(m2, [(x, y) for pos, x, y, o in L.seeds if o >= 8015], SEED_ROOM, bounds)
+    rooms = maria.keep_room(m2, [(x, y) for pos, x, y, o in layout.seeds if o >= 8015], SEED_ROOM, bounds)
     m2 = maria.largest(fill_holes_apart(m2, wide))
     for p in src.seeds_of[103]:
         maria.attach(m2, p)
         maria.settle_seeds(m2, [p], [])
     for p, key, sign in extremes:
         maria.force_extreme(m2, p, key, sign)
-    maria.attach(m2, L.grids[105])
+    maria.attach(m2, layout.grids[105])
     return m2, islands, rooms
 
 
@@ -253,17 +253,17 @@ def border_chain(src, s, masks, extremes_of, forbidden):
     """(border chain, points it must pass, first point) of record s: the
     traced border of its mask, its long straight stretches notched, off the
     forbidden points."""
-    L = src.L
+    layout = src.layout
     m = masks[s]
     if not m.any():
         raise RuntimeError(f'empty mask for {s}')
-    extremes = extremes_of.get(s) or maria.reach_extents(m, L.extents[s], src.boxes[s])
-    must = set(extremes) | set(L.holds.get(s, []))
+    extremes = extremes_of.get(s) or maria.reach_extents(m, layout.extents[s], src.boxes[s])
+    must = set(extremes) | set(layout.holds.get(s, []))
     trace = lambda mm: chains.trace_boundary(grid.mask_to_points(mm))
     if s not in ISLANDS:
-        keep = grid.points_to_mask(must | ({L.grids[s + 2]} if s + 2 in L.grids else set()))
+        keep = grid.points_to_mask(must | ({layout.grids[s + 2]} if s + 2 in layout.grids else set()))
         keep |= maria.points_mask_about(src.seeds_of.get(s, []))
-        keep |= ndimage.binary_dilation(maria.points_mask_about(L.encloses.get(s, [])))
+        keep |= ndimage.binary_dilation(maria.points_mask_about(layout.encloses.get(s, [])))
         for t in ISLANDS:
             keep |= ndimage.binary_dilation(masks[t], structure=maria.EIGHT, iterations=3)
         free = None
@@ -275,5 +275,5 @@ def border_chain(src, s, masks, extremes_of, forbidden):
             for p in src.seeds_besides(s):
                 free &= ~maria.points_mask_about([p])
         maria.break_straight_runs(m, src.albedo, keep, trace, free)
-    chain = maria.clear_points(m, forbidden - must - {L.grids.get(s + 2)}, trace)
-    return chain, must, L.grids.get(s + 2)
+    chain = maria.clear_points(m, forbidden - must - {layout.grids.get(s + 2)}, trace)
+    return chain, must, layout.grids.get(s + 2)

@@ -34,57 +34,57 @@ from layout import Layout  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
-def stream_texts(B):
+def stream_texts(builder):
     """position -> stored text, and record start -> kind."""
     stream, starts = {}, {}
-    for s in B.order:
-        rec = B.records[s]
+    for s in builder.order:
+        rec = builder.records[s]
         starts[s] = 99
         stream[s] = "99"
         stream[s + 1] = str(rec.count)
         for k, p in enumerate(rec.points, start=1):
-            lon, lat = B.enc.pair(*p)
+            lon, lat = builder.enc.pair(*p)
             stream[rec.pos(k)] = lon
             stream[rec.pos(k) + 1] = lat
-    for pos, x, y, o in B.L.seeds:
+    for pos, x, y, o in builder.layout.seeds:
         starts[pos] = 33
         stream[pos], stream[pos + 1] = "33", "1"
-        stream[pos + 2], stream[pos + 3] = B.enc.pair(x, y)
+        stream[pos + 2], stream[pos + 3] = builder.enc.pair(x, y)
     return stream, starts
 
 
-def built_outlines(L):
+def built_outlines(layout):
     """The closed outlines and seeds, built or, for development, cached."""
     cache = os.environ.get("MAP_GENERATOR_CACHE")
     if cache and os.path.isfile(cache):
         with open(cache, "rb") as fh:
-            B = pickle.load(fh)
-        B.L = L
-        return B
-    B = build_map.MapBuilder(L)
-    B.build()
+            builder = pickle.load(fh)
+        builder.layout = layout
+        return builder
+    builder = build_map.MapBuilder(layout)
+    builder.build()
     if cache:
         with open(cache, "wb") as fh:
-            pickle.dump(B, fh)
-    return B
+            pickle.dump(builder, fh)
+    return builder
 
 
 def main():
-    L = Layout()
-    B = built_outlines(L)
-    retraced, re_ended, spurred, short, turned = trace_passes.run(B)
+    layout = Layout()
+    builder = built_outlines(layout)
+    retraced, re_ended, spurred, short, turned = trace_passes.run(builder)
     print(f"closed outlines retraced {retraced}, ended anew {re_ended}, spurs added {spurred}, "
           f"short records redrawn {short}, turned round {turned}", file=sys.stderr)
-    stream, starts = stream_texts(B)
-    limb = limb_zone.build(B)
-    dots = single_dots.build(B, limb)
-    libz = libration_zone.build(L)
+    stream, starts = stream_texts(builder)
+    limb = limb_zone.build(builder)
+    dots = single_dots.build(builder, limb)
+    libz = libration_zone.build(layout)
     run_record.add_to_stream(limb + dots + libz, stream, starts)
-    unmet_runs = (limb_zone.check(B, limb) + single_dots.check(B, limb, dots)
-                  + libration_zone.check(L, libz))
-    write_sources.write_all(stream, starts, L.pending, os.path.join(ROOT, "mapdata"))
-    unmet = report.write(B, stream, os.path.join(HERE, "REPORT.md"),
-                         extra=libration_zone.figures(L, libz),
+    unmet_runs = (limb_zone.check(builder, limb) + single_dots.check(builder, limb, dots)
+                  + libration_zone.check(layout, libz))
+    write_sources.write_all(stream, starts, layout.pending, os.path.join(ROOT, "mapdata"))
+    unmet = report.write(builder, stream, os.path.join(HERE, "REPORT.md"),
+                         extra=libration_zone.figures(layout, libz),
                          runs=(limb, dots, libz), unmet_runs=unmet_runs)
     for u in unmet:
         print("not met:", u, file=sys.stderr)

@@ -60,17 +60,17 @@ def near_line_mask(lattice):
     return ndimage.binary_dilation(m, structure=maria.EIGHT)
 
 
-def filled_area(B):
+def filled_area(builder):
     """Grid points the seeds fill: inside Mare Crisium or the border of the
     connected maria but outside its islands, or inside any other outline that
     holds a seed (the small mare areas, the seeded craters, Plato)."""
     inside = np.zeros(grid.XS.shape, bool)
     for o in FILLED_MARIA:
-        inside |= interior_mask(B.records[o].points)
+        inside |= interior_mask(builder.records[o].points)
     for o in ISLANDS:
-        inside &= ~interior_mask(B.records[o].points)
-    for o in sorted(B.seed_outlines):
-        rec = B.records[o]
+        inside &= ~interior_mask(builder.records[o].points)
+    for o in sorted(builder.seed_outlines):
+        rec = builder.records[o]
         if o not in FILLED_MARIA and rec.points is not None and len(rec.points) >= 3:
             inside |= interior_mask(rec.points)
     return inside
@@ -144,7 +144,7 @@ def too_large(white):
     return white[0] > HOLE_AREA or white[1] > HOLE_ALLOWANCE or white[2] > HOLE_PIXELS
 
 
-def hole_of(B, rec, filled, dark):
+def hole_of(builder, rec, filled, dark):
     """(grid points inside, their mean albedo, dark points inside, dark
     points away from the line) of a seedless outline; None where it holds no
     grid point of the filled area."""
@@ -157,23 +157,23 @@ def hole_of(B, rec, filled, dark):
         if not (on & filled).sum() * 2 > on.sum():
             return None
         return 0, None, 0, 0, 0
-    mean = float(np.nanmean(B.albedo[held]))
+    mean = float(np.nanmean(builder.albedo[held]))
     return (int(held.sum()), mean) + dark_white(rec.points, lattice, filled, dark)
 
 
-def survey(B):
+def survey(builder):
     """For each seedless closed outline inside a filled mare, in stream
     order: (start, feature, points inside, mean albedo inside, dark points
     inside, dark points away from its line, white pixels of dark ground)."""
-    filled = filled_area(B)
-    dark = dark_mask(B.albedo)
+    filled = filled_area(builder)
+    dark = dark_mask(builder.albedo)
     out = []
-    holding = set(B.seed_outlines)
-    for s in B.order:
-        rec = B.records[s]
+    holding = set(builder.seed_outlines)
+    for s in builder.order:
+        rec = builder.records[s]
         if s < FIRST_SMALL or s in holding or rec.points is None:
             continue
-        found = hole_of(B, rec, filled, dark)
+        found = hole_of(builder, rec, filled, dark)
         if found is not None:
             out.append((s, rec.source) + found)
     return out

@@ -265,13 +265,13 @@ def targets(slots, builder):
     lies its step from the record before."""
     anchors = {}
     for s, c, cl in slots:
-        pts = [builder.L.grids[p] for p in range(s + 2, s + 2 + 2 * c, 2) if p in builder.L.grids]
-        pts += builder.L.holds.get(s, [])
+        pts = [builder.layout.grids[p] for p in range(s + 2, s + 2 + 2 * c, 2) if p in builder.layout.grids]
+        pts += builder.layout.holds.get(s, [])
         if pts:
             anchors[s] = mean_angle(pts)
     for s, (lon, lat) in NOTABLE.items():
         anchors[s] = limb_angle(grid.to_grid(lon, lat))
-    squeeze = SectorSqueeze(empty_sector(builder.L))
+    squeeze = SectorSqueeze(empty_sector(builder.layout))
     starts = [s for s, c, cl in slots]
     out = {}
     for part in (range(NORTH_FIRST, SOUTH_FIRST), range(SOUTH_FIRST, RUN_LAST + 1)):
@@ -305,7 +305,7 @@ def targets(slots, builder):
         elif s < NORTH_FIRST:
             out[s] = anchors[s]
     before = dict(zip(starts[1:], starts))
-    for f in builder.L.facts_of("limb_step"):
+    for f in builder.layout.facts_of("limb_step"):
         s, change = f.fields[0], float(f.fields[1])
         if s not in before:
             continue
@@ -388,7 +388,7 @@ class PathSearch:
         self.band = self.search_band(widen)
         self.n = c - 1 if closed else c
         self.direction = -1 if s >= SOUTH_FIRST else 1
-        self.must = set(limb.builder.L.holds.get(s, ()))
+        self.must = set(limb.builder.layout.holds.get(s, ()))
         self.starts = self.start_points()
         self.count = 0
 
@@ -401,7 +401,7 @@ class PathSearch:
         for _ in range(widen):
             band |= {(x + dx, y + dy) for x, y in band for dx, dy in chains.N8} & allowed
         band |= {limb.fixed[(s, k)] for k in range(c) if (s, k) in limb.fixed}
-        band |= set(limb.builder.L.holds.get(s, ()))
+        band |= set(limb.builder.layout.holds.get(s, ()))
         allowed = limb.allowed_points(s, c)
         self.zero_lon, self.zero_lat = limb.zero_lon.get(s, set()), limb.zero_lat.get(s, set())
         near_target = lambda p: angle_gap(limb_angle(p), limb.target[s]) <= window
@@ -499,7 +499,7 @@ class PathSearch:
 class LimbBuilder:
     def __init__(self, builder):
         self.builder = builder
-        layout = builder.L
+        layout = builder.layout
         self.slots = plan_records(layout, median=(), first=RUN_FIRST, last=RUN_LAST, kind=11)
         self.target = targets(self.slots, builder)
         # a record whose limb angle the layout fixes on its own (limb_angles over
@@ -565,7 +565,7 @@ class LimbBuilder:
             return p == self.fixed[(s, k)]
         if (s, k) in self.rows and p[1] != self.rows[(s, k)]:
             return False
-        if p in self.builder.L.holds.get(s, ()):
+        if p in self.builder.layout.holds.get(s, ()):
             return True
         if p in self.taken or p in (OUTERMOST, INNERMOST):
             return False
@@ -576,7 +576,7 @@ class LimbBuilder:
                 return k in self.zero_lon.get(s, ()) or (s < 20001 and self.spare_lon_zero(s))
             if p[1] == 0 and p[0] != 0:
                 return k in self.zero_lat.get(s, ())
-            return p in self.builder.L.holds.get(s, [])
+            return p in self.builder.layout.holds.get(s, [])
         if k in self.zero_lon.get(s, ()) or k in self.zero_lat.get(s, ()):
             return False
         return True
@@ -593,7 +593,7 @@ class LimbBuilder:
             return False
         if not all(self.free(p, s, k) for k, p in enumerate(arc)):
             return False
-        need = set(self.builder.L.holds.get(s, []))
+        need = set(self.builder.layout.holds.get(s, []))
         if not need <= set(arc):
             return False
         if s < 20001 and sum(1 for p in arc if p[0] == 0) > 1:
@@ -632,7 +632,7 @@ class LimbBuilder:
     def allowed_points(self, s, c):
         """Grid points some pair of the record at s may take."""
         own = {self.fixed[(s, k)] for k in range(c) if (s, k) in self.fixed}
-        own |= set(self.builder.L.holds.get(s, ()))
+        own |= set(self.builder.layout.holds.get(s, ()))
         base = {p for p in self.ring if p not in self.taken}
         extra = set()
         if s in self.zero_lon or (s < 20001 and self.spare_lon_zero(s)):
@@ -649,7 +649,7 @@ class LimbBuilder:
         t = self.target[s]
         allowed = self.allowed_points(s, c)
         must = [self.fixed[(s, k)] for k in range(c) if (s, k) in self.fixed]
-        must += list(self.builder.L.holds.get(s, ()))
+        must += list(self.builder.layout.holds.get(s, ()))
         window = 30 if closed else 18
         for key, angle, centre_xy, sizes in self.features:
             if angle_gap(angle, t) > window:
@@ -880,7 +880,7 @@ class LimbBuilder:
 
     def constrained(self, s, c):
         return (any((s, k) in self.fixed or (s, k) in self.rows for k in range(c))
-                or s in self.zero_lon or s in self.zero_lat or s in self.builder.L.holds)
+                or s in self.zero_lon or s in self.zero_lat or s in self.builder.layout.holds)
 
     def skip(self, s, c, arc, kind):
         """The record with one of its points left out where its neighbours lie
@@ -982,7 +982,7 @@ class PassOrder:
 
     def __init__(self, limb):
         self.limb = limb
-        layout = limb.builder.L
+        layout = limb.builder.layout
         self.order = [(s, c, bool(cl)) for s, c, cl in limb.slots if s in limb.records]
         self.index = {s: i for i, (s, c, cl) in enumerate(self.order)}
         self.steps = {f.fields[0]: f.fields[1] for f in layout.facts_of("limb_step")}
@@ -1185,7 +1185,7 @@ class PassOrder:
         limb = self.limb
         c = self.order[self.index[s]][1]
         return (s >= NORTH_FIRST and not any((s, k) in limb.fixed for k in range(c))
-                and s not in limb.zero_lon and s not in limb.zero_lat and s not in limb.builder.L.holds)
+                and s not in limb.zero_lon and s not in limb.zero_lat and s not in limb.builder.layout.holds)
 
     def move(self, s, wants):
         if not self.movable(s):
@@ -1376,7 +1376,7 @@ class TracingSense:
 
     def __init__(self, limb):
         self.limb = limb
-        layout = limb.builder.L
+        layout = limb.builder.layout
         self.along = [f.fields for f in layout.facts_of("traced_along")]
         self.toward = [f.fields for f in layout.facts_of("ends_toward")]
         self.turns = [f.fields for f in layout.facts_of("turns") if RUN_FIRST <= f.fields[0] <= RUN_LAST]
@@ -1413,7 +1413,7 @@ class TracingSense:
         axis = lambda arc: sum(1 for a, b in zip(arc, arc[1:]) if (a[0] == b[0]) != (a[1] == b[1]))
         gap = lambda arc: min(3, max(abs(arc[-1][0] - arc[0][0]), abs(arc[-1][1] - arc[0][1])))
         kind = lambda arc: (gap(arc), arc[-1][1] == arc[0][1], twice_area(arc) == 0)
-        for f in self.limb.builder.L.facts_of("step_table"):
+        for f in self.limb.builder.layout.facts_of("step_table"):
             first, last, which, bins = f.fields
             if which != "axis" or not RUN_FIRST <= first <= RUN_LAST:
                 continue
@@ -1433,7 +1433,7 @@ class TracingSense:
         """Spurs traced out and back in the long lines, as many as the
         layout's returns of the run ask for beyond those the lines have."""
         recs = self.limb.records
-        for first, last, n_records, times in (f.fields for f in self.limb.builder.L.facts_of("revisits")):
+        for first, last, n_records, times in (f.fields for f in self.limb.builder.layout.facts_of("revisits")):
             if not RUN_FIRST <= first <= RUN_LAST or times is None:
                 continue
             chosen = [s for s in sorted(recs) if first <= s <= last]
@@ -1450,7 +1450,7 @@ class TracingSense:
         recs = self.limb.records
         gap = lambda arc: max(abs(arc[-1][0] - arc[0][0]), abs(arc[-1][1] - arc[0][1]))
         short = lambda s, arc: 1 <= gap(arc) <= 2
-        for f in self.limb.builder.L.facts_of("closing_gaps"):
+        for f in self.limb.builder.layout.facts_of("closing_gaps"):
             first, last, least, bins = f.fields
             if not RUN_FIRST <= first <= RUN_LAST:
                 continue
@@ -1559,9 +1559,9 @@ def check(builder, records):
         out.append(f"limb-zone records not placed: {fails}")
     polys = [r for r in records if r.kind == 11]
     pts_all, steps = polyline_points(polys)
-    out += check_records_listed(builder.L, records)
+    out += check_records_listed(builder.layout, records)
     out += check_points_and_steps(builder, polys, pts_all, steps)
-    out += check_whole_numbers(builder.L, polys)
+    out += check_whole_numbers(builder.layout, polys)
     # centres apart from the closed outlines'
     limb_builder = builder.limb_builder
     for r in polys:

@@ -10,27 +10,27 @@ import stream_facts
 import verify
 
 
-def _rooms(B):
-    pos_of = {(x, y): pos for pos, x, y, o in B.L.seeds}
+def _rooms(builder):
+    pos_of = {(x, y): pos for pos, x, y, o in builder.layout.seeds}
     return ", ".join(f"{pos_of[p]} ({'taken in' if inside else 'left out'}, {n} cells)"
-                     for p, inside, n in B.mare_rooms)
+                     for p, inside, n in builder.mare_rooms)
 
 
-def longest_run(B):
+def longest_run(builder):
     """Grid units of the longest stretch of the mare borders and islands
     (records 1 to 12) along one grid row or column."""
     best = 0
-    for s in B.order:
+    for s in builder.order:
         if s >= holes.FIRST_SMALL:
             break
-        pts = B.records[s].points
+        pts = builder.records[s].points
         ring = pts[:-1] if len(pts) > 1 and pts[-1] == pts[0] else pts
         for run in maria.straight_runs(ring, longest=0):
             best = max(best, abs(run[-1][0] - run[0][0]) + abs(run[-1][1] - run[0][1]))
     return best
 
 
-def _rules(B):
+def _rules(builder):
     """The report's section on how each part of the map was chosen."""
     return ["## Rules of choice", "",
             "- The mare borders (positions 1 to 3912) are the traced borders of the mare mask, cut",
@@ -55,7 +55,7 @@ def _rules(B):
             "  side where most of the disc lies, or outside where the disc passes the border's",
             "  extreme points; a disc that would cut the maria or close off a bay stays as the",
             "  albedo map has it. It moved the border about the seeds at:",
-            "  " + _rooms(B) + ".",
+            "  " + _rooms(builder) + ".",
             "- A seed's outline is the named feature that holds the seed (the nearest crater, lacus",
             "  or mare whose extent covers it), or, where none does, the dark patch of the albedo",
             "  map about the seed.",
@@ -82,9 +82,9 @@ def _rules(B):
             "  the rooms of the dot strips).", ""]
 
 
-def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
-    L = B.L
-    recs = [B.records[s] for s in B.order]
+def write(builder, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
+    layout = builder.layout
+    recs = [builder.records[s] for s in builder.order]
     lines = ["# The built-in lunar map: generator report", "",
              "Written by `generate.py`; a rerun writes it again byte for byte.", ""]
     lines += ["## Sources", "",
@@ -95,10 +95,10 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
               "- Named features: `/usr/share/stellarium/data/nomenclature.dat` (IAU), craters (AA),",
               "  satellite craters (SF), lacus, maria, sinus, paludes; a crater's rim is the border of",
               "  the grid points within its radius of its centre.", ""]
-    lines += _rules(B)
+    lines += _rules(builder)
     lines += ["## Seeds", "", "| seed | outline | feature |", "|---|---|---|"]
-    for pos, x, y, o in L.seeds:
-        lines.append(f"| {pos} | {o} | {B.records[o].source} |")
+    for pos, x, y, o in layout.seeds:
+        lines.append(f"| {pos} | {o} | {builder.records[o].source} |")
     lines.append("")
     zeros = Counter()
     for p, t in stream.items():
@@ -108,7 +108,7 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
     far6 = sum(1 for r in recs if r.start >= 18001 for p in r.points if grid.dist(p) >= 112.1)
     farthest = max(grid.dist(p) for r in recs for p in r.points)
     closed = sum(1 for r in recs if r.points[-1] == r.points[0])
-    exceptions = len(L.canonical_lat) + len(L.canonical_lon)
+    exceptions = len(layout.canonical_lat) + len(layout.canonical_lon)
     lines += ["## Figures reached", "",
               f"- Closed outlines: {len(recs)} records, {sum(r.count for r in recs)} pairs, "
               f"{closed} ending on their first pair.",
@@ -117,13 +117,13 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
               f"- Coordinates one unit off the correctly rounded 13th digit: only the {exceptions} rows"
               " and points the layout names; every other value is correctly rounded.",
               f"- Longest stretch of a mare border (records 1 to 12) along one grid row or column: "
-              f"{longest_run(B)} grid units.", ""]
-    fills, unmet_fills = fill_check.section(B.albedo)
-    hole_rows = holes.survey(B)
-    unmet = verify.verify(B, stream) + list(unmet_runs) + unmet_fills + holes.unmet(hole_rows)
-    if longest_run(B) > maria.LONGEST_RUN:
-        unmet.append(f"a mare border keeps to one grid row or column for {longest_run(B)} units")
-    shape_unmet = verify.shape_facts_not_met(L, stream)
+              f"{longest_run(builder)} grid units.", ""]
+    fills, unmet_fills = fill_check.section(builder.albedo)
+    hole_rows = holes.survey(builder)
+    unmet = verify.verify(builder, stream) + list(unmet_runs) + unmet_fills + holes.unmet(hole_rows)
+    if longest_run(builder) > maria.LONGEST_RUN:
+        unmet.append(f"a mare border keeps to one grid row or column for {longest_run(builder)} units")
+    shape_unmet = verify.shape_facts_not_met(layout, stream)
     lines += ["## Facts not met", ""]
     lines += [f"- {u}" for u in unmet] or ["None."]
     lines += ["", "### Shape and order facts not met", ""]
@@ -131,10 +131,10 @@ def write(B, stream, path, extra=(), runs=((), (), ()), unmet_runs=()):
     lines += ["", "## Coverage of the original digitising (not binding)", "",
               "Longitude, latitude, grid x, grid y and distance from the centre of the closed-outline",
               "pairs stored in each range: the layout's aim beside what the map reaches.", ""]
-    lines += stream_facts.coverage_lines(L, stream)
+    lines += stream_facts.coverage_lines(layout, stream)
     lines.append("")
     lines += fills
-    white, n_white = fill_check.holes_section(holes.filled_area(B))
+    white, n_white = fill_check.holes_section(holes.filled_area(builder))
     lines += white
     lines += holes.section(hole_rows)
     lines += list(extra)

@@ -192,7 +192,7 @@ class Surroundings:
     nearest outline or polyline point."""
 
     def __init__(self, builder, limb_records):
-        layout = builder.L
+        layout = builder.layout
         self.outline_pts = {p for s in builder.order for p in builder.records[s].points}
         self.polyline_pts = {p for r in limb_records if r.kind == 11 and r.points for p in r.points}
         self.limb_dots = self._limb_dots(layout, limb_records)
@@ -285,7 +285,7 @@ class FillPicture:
         for x, y in lines:
             grey[y + self.off, x + self.off] = True
         self.white = disc & ~grey
-        self.seeds = [pixel((x, y), r) for pos, x, y, o in builder.L.seeds]
+        self.seeds = [pixel((x, y), r) for pos, x, y, o in builder.layout.seeds]
         self.base_seeded = self._seeded(self.white)
 
     def settle(self, dots):
@@ -426,7 +426,7 @@ def choose_groups(builder, facts, around, pictures, albedo):
     chosen = {}
     for f, l, outline, shape in facts.groups:
         n = (l - f + 1) // 4
-        room = [p for p in builder.L.encloses[outline]
+        room = [p for p in builder.layout.encloses[outline]
                 if grid.point_in_polygon(p, builder.records[outline].points)
                 and not around.taken(p) and around.distance(p) >= 1]
         first = facts.fixed.get(f)
@@ -829,7 +829,7 @@ def dot_pair_choice(facts, around, craters, fixed_at):
 def build(builder, limb_records):
     """List of RunRecord, in stream order.
     limb_records: the limb-zone polylines and limb dots already placed."""
-    layout = builder.L
+    layout = builder.layout
     if not is_built(layout):
         return []
     facts = RunFacts(layout)
@@ -932,7 +932,7 @@ class DotCheck:
 
     def __init__(self, builder, limb_records, facts, by_start, want):
         self.builder, self.limb_records, self.facts = builder, limb_records, facts
-        self.layout = builder.L
+        self.layout = builder.layout
         self.by_start, self.want = by_start, want
         self.around = Surroundings(builder, limb_records)
         self.pt = {s: dot_point(by_start[s]) for s in want}
@@ -1088,7 +1088,7 @@ class DotCheck:
 
 def check(builder, limb_records, records):
     """Facts of the layout the run does not meet, as texts."""
-    layout = builder.L
+    layout = builder.layout
     if not is_built(layout):
         return []
     facts = RunFacts(layout)

@@ -523,11 +523,11 @@ def coverage_of(records, first, last):
     return [(min(v), max(v)) for v in vals]
 
 
-def coverage_lines(L, stream):
+def coverage_lines(layout, stream):
     """REPORT.md lines: the coverage the layout aims at and what the map reaches."""
     records = walk(stream)
     out = []
-    for f in L.facts_of("coverage"):
+    for f in layout.facts_of("coverage"):
         first, last, *ends = f.fields
         got = coverage_of(records, first, last)
         reached = ", ".join(f"{lo:.0f}..{hi:.0f}" if i in (2, 3) else f"{lo:.2f}..{hi:.2f}"
@@ -537,12 +537,12 @@ def coverage_lines(L, stream):
     return out
 
 
-def check_layout(L, stream):
+def check_layout(layout, stream):
     """(fact, what the map has or None) for every checked fact, in file order."""
     records = walk(stream)
     shaped = [r for r in records if r.kind in KINDS_WITH_COUNT]
     out = []
-    for f in L.facts:
+    for f in layout.facts:
         if f.kind == "coverage":
             continue
         pool = records if f.kind == "record_number" else shaped
@@ -556,9 +556,9 @@ def check_layout(L, stream):
     return out
 
 
-def report_lines(L, stream):
+def report_lines(layout, stream):
     """The facts not met, grouped per kind with counts, and marks gone stale."""
-    results = check_layout(L, stream)
+    results = check_layout(layout, stream)
     lines = []
     for kind in dict.fromkeys(f.kind for f, _ in results):
         of_kind = [(f, got) for f, got in results if f.kind == kind]

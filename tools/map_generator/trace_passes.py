@@ -80,12 +80,12 @@ class OutlinePasses:
         self.starts = list(builder.order)
         self.index = {s: i for i, s in enumerate(self.starts)}
         self.records = [self.stored(s, builder.records[s].points) for s in self.starts]
-        self.facts = [f for f in builder.L.facts if f.kind in stream_facts.CHECKS and f.kind != "coverage"]
+        self.facts = [f for f in builder.layout.facts if f.kind in stream_facts.CHECKS and f.kind != "coverage"]
         self.turn_facts = [f for f in self.facts if f.kind == "turns" and f.fields[0] <= LAST
                            and f.fields[1] >= FIRST]
-        self.listed = set(builder.L.values) | set(builder.L.whole_at())
+        self.listed = set(builder.layout.values) | set(builder.layout.whole_at())
         # outlines other records are counted against: redrawn, they would move those counts
-        self.counted_against = {o for f, l, o, *counts in builder.L.relations}
+        self.counted_against = {o for f, l, o, *counts in builder.layout.relations}
 
     def stored(self, start, pts):
         return stream_facts.StoredRecord(start, 99, [self.builder.enc.pair(*p) for p in pts])
@@ -104,7 +104,7 @@ class OutlinePasses:
 
     def redrawable(self, rec):
         b = self.builder
-        return (FIRST <= rec.start <= LAST and rec.start not in b.L.ends_on
+        return (FIRST <= rec.start <= LAST and rec.start not in b.layout.ends_on
                 and rec.start not in b.MARE_LEVEL and rec.start not in self.counted_against
                 and rec.count >= 3)
 
@@ -118,19 +118,19 @@ class OutlinePasses:
         """What the layout fixes by position keeps with pts in place of old: the
         values given, whole numbers only where listed, the zero coordinates of
         every range and the side of every outline a stretch is counted against."""
-        b, L = self.builder, self.builder.L
+        b, layout = self.builder, self.builder.layout
         if self.zero_counts(rec, pts) != self.zero_counts(rec, old):
             return False
         for k, p in enumerate(pts, start=1):
             for pos, text in zip((rec.pos(k), rec.pos(k) + 1), b.enc.pair(*p)):
-                if pos in L.values and L.values[pos] != text:
+                if pos in layout.values and layout.values[pos] != text:
                     return False
                 if "." in text or pos in self.listed:
                     continue
-                if any(f <= pos <= l for f, l in L.whole_listed) or \
-                        (text != "0" and any(f <= pos <= l for f, l in L.whole_nonzero_listed)):
+                if any(f <= pos <= l for f, l in layout.whole_listed) or \
+                        (text != "0" and any(f <= pos <= l for f, l in layout.whole_nonzero_listed)):
                     return False
-        for f, l, o, *counts in L.relations:
+        for f, l, o, *counts in layout.relations:
             if f <= rec.start <= l and o != rec.start and \
                     b.relation(pts, o) != b.relation(old, o):
                 return False

@@ -1,5 +1,4 @@
 """Checks a built map against the layout facts; returns the facts not met."""
-import math
 from collections import Counter
 
 import grid
@@ -26,7 +25,7 @@ def verify(builder, stream):
     out = []
     for step in (starts_and_counts, values_and_steps, whole_numbers, seeds, relations,
                  seedless, enclosed_and_near, reach_and_extents, progress_updates):
-        out += step(builder, builder.L, recs, stream)
+        out += step(builder, builder.layout, recs, stream)
     return out
 
 

@@ -293,6 +293,19 @@ std::vector<std::pair<int, int>> line_rule_pixels(int x1, int y1, int x2, int y2
   return pixels;
 }
 
+// The pixels of a width x height surface after a line by the rule: the
+// rule's pixels on the surface take the colour, or are masked with it once.
+std::vector<Rgb> pixels_after_rule_line(const PictureSurface& s, int width, int height, int x1,
+                                        int y1, int x2, int y2, Rgb colour, bool mask) {
+  std::vector<Rgb> expected = s.pixels();
+  for (const auto& [x, y] : line_rule_pixels(x1, y1, x2, y2)) {
+    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+    Rgb& pixel = expected[static_cast<std::size_t>(y) * width + x];
+    pixel = mask ? (pixel & colour) : colour;
+  }
+  return expected;
+}
+
 // Random lines on a 23 x 17 surface of random colours, their ends up to 9
 // pixels beyond its edges, in both draw modes, against the pixels of the rule:
 // the pixels on the surface take the colour, or are masked with it once.
@@ -313,12 +326,8 @@ TEST(Line, MatchesThePixelRuleOnRandomLinesAcrossTheEdges) {
     s.set_draw_mode(mask ? DrawMode::mask_pen : DrawMode::copy_pen);
     const int x1 = x_of(random), y1 = y_of(random), x2 = x_of(random), y2 = y_of(random);
     const Rgb colour = colour_of_pixel(random);
-    std::vector<Rgb> expected = s.pixels();
-    for (const auto& [x, y] : line_rule_pixels(x1, y1, x2, y2)) {
-      if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
-      Rgb& pixel = expected[static_cast<std::size_t>(y) * kWidth + x];
-      pixel = mask ? (pixel & colour) : colour;
-    }
+    const std::vector<Rgb> expected =
+        pixels_after_rule_line(s, kWidth, kHeight, x1, y1, x2, y2, colour, mask);
     s.Line(x1, y1, x2, y2, colour);
     ASSERT_EQ(s.pixels(), expected) << "line " << line << " from (" << x1 << ", " << y1
                                     << ") to (" << x2 << ", " << y2 << ")"
@@ -347,12 +356,8 @@ TEST(Line, MatchesThePixelRuleForEveryShortLine) {
             PictureSurface s = background;
             s.set_draw_mode(mask ? DrawMode::mask_pen : DrawMode::copy_pen);
             const Rgb colour = colour_of_pixel(random);
-            std::vector<Rgb> expected = s.pixels();
-            for (const auto& [x, y] : line_rule_pixels(x1, y1, x1 + dx, y1 + dy)) {
-              if (x < 0 || y < 0 || x >= kSide || y >= kSide) continue;
-              Rgb& pixel = expected[static_cast<std::size_t>(y) * kSide + x];
-              pixel = mask ? (pixel & colour) : colour;
-            }
+            const std::vector<Rgb> expected = pixels_after_rule_line(
+                s, kSide, kSide, x1, y1, x1 + dx, y1 + dy, colour, mask);
             s.Line(x1, y1, x1 + dx, y1 + dy, colour);
             ASSERT_EQ(s.pixels(), expected)
                 << "line from (" << x1 << ", " << y1 << ") by (" << dx << ", " << dy << ")"
@@ -388,13 +393,9 @@ TEST(Line, MatchesThePixelRuleForEveryLongerLine) {
           PictureSurface s = background;
           s.set_draw_mode(mask ? DrawMode::mask_pen : DrawMode::copy_pen);
           const Rgb colour = colour_of_pixel(random);
-          std::vector<Rgb> expected = s.pixels();
           const int x2 = start.x + dx, y2 = start.y + dy;
-          for (const auto& [x, y] : line_rule_pixels(start.x, start.y, x2, y2)) {
-            if (x < 0 || y < 0 || x >= kSide || y >= kSide) continue;
-            Rgb& pixel = expected[static_cast<std::size_t>(y) * kSide + x];
-            pixel = mask ? (pixel & colour) : colour;
-          }
+          const std::vector<Rgb> expected =
+              pixels_after_rule_line(s, kSide, kSide, start.x, start.y, x2, y2, colour, mask);
           s.Line(start.x, start.y, x2, y2, colour);
           ASSERT_EQ(s.pixels(), expected)
               << "line from (" << start.x << ", " << start.y << ") by (" << dx << ", " << dy
